@@ -1,0 +1,270 @@
+// Format parsing into descriptors and the interpreter that builds records from items.
+#include "fixed_format.h"
+
+#include "messages.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace recio {
+namespace {
+
+[[noreturn]] void bad_format(std::string_view text, const char* why) {
+  std::fprintf(stderr, "recio: malformed format \"%.*s\": %s\n", static_cast<int>(text.size()),
+               text.data(), why);
+  std::abort();
+}
+
+class Parser {
+public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  void parse(std::vector<FixedFormat::Descriptor>& out, std::size_t& reversion) {
+    skip_blanks();
+    if (!eat('(')) bad_format(text_, "missing opening parenthesis");
+    int depth = 0;
+    reversion = 0;
+    for (;;) {
+      skip_blanks();
+      if (at_end()) bad_format(text_, "missing closing parenthesis");
+      char c = peek();
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      if (c == ')') {
+        ++pos_;
+        if (depth == 0) break;
+        --depth;
+        out.push_back({FixedFormat::Kind::group_close, 1, 0, 0, {}});
+        continue;
+      }
+      if (c == '\'' || c == '"') {
+        out.push_back({FixedFormat::Kind::literal, 1, 0, 0, quoted(c)});
+        continue;
+      }
+      int number = -1;
+      bool negative = false;
+      if (c == '-' || c == '+') {
+        negative = c == '-';
+        ++pos_;
+      }
+      if (!at_end() && is_digit(peek())) number = digits();
+      if (negative) number = -number;
+      skip_blanks();
+      if (at_end()) bad_format(text_, "unexpected end");
+      c = upper(peek());
+      if (c == '(') {
+        ++pos_;
+        if (depth == 0) reversion = out.size();
+        ++depth;
+        out.push_back({FixedFormat::Kind::group_open, number < 0 ? 1 : number, 0, 0, {}});
+        continue;
+      }
+      ++pos_;
+      switch (c) {
+      case 'A': {
+        int w = (!at_end() && is_digit(peek())) ? digits() : 0;
+        out.push_back({FixedFormat::Kind::text, number < 1 ? 1 : number, w, 0, {}});
+        break;
+      }
+      case 'F':
+      case 'G': {
+        int w = digits();
+        int d = 0;
+        if (eat('.')) d = digits();
+        out.push_back({c == 'F' ? FixedFormat::Kind::fixed : FixedFormat::Kind::general,
+                       number < 1 ? 1 : number, w, d, {}});
+        break;
+      }
+      case 'X':
+        out.push_back({FixedFormat::Kind::skip, number < 1 ? 1 : number, 0, 0, {}});
+        break;
+      case 'P':
+        // A scale factor may stand directly before the descriptor it applies to.
+        out.push_back({FixedFormat::Kind::scale, number < 0 && !negative ? 0 : number, 0, 0, {}});
+        break;
+      default: bad_format(text_, "unknown edit descriptor");
+      }
+    }
+    if (depth != 0) bad_format(text_, "unbalanced parentheses");
+  }
+
+private:
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+  bool at_end() const { return pos_ >= text_.size(); }
+  char peek() const { return text_[pos_]; }
+  bool eat(char c) {
+    if (!at_end() && peek() == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  void skip_blanks() {
+    while (!at_end() && peek() == ' ') ++pos_;
+  }
+  int digits() {
+    if (at_end() || !is_digit(peek())) bad_format(text_, "number expected");
+    int n = 0;
+    while (!at_end() && is_digit(peek())) {
+      n = n * 10 + (peek() - '0');
+      if (n > 1000000) bad_format(text_, "number too large");
+      ++pos_;
+    }
+    return n;
+  }
+  std::string quoted(char delim) {
+    ++pos_;
+    std::string s;
+    for (;;) {
+      if (at_end()) bad_format(text_, "unclosed literal");
+      char c = text_[pos_++];
+      if (c == delim) {
+        if (!at_end() && peek() == delim) {
+          s += delim;
+          ++pos_;
+          continue;
+        }
+        return s;
+      }
+      s += c;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The record under construction: blank-filled columns and a high-water mark.
+class RecordBuffer {
+public:
+  char* field(std::size_t col, std::size_t width) {
+    if (buf_.size() < col + width) buf_.resize(col + width, ' ');
+    if (col + width > high_) high_ = col + width;
+    return buf_.data() + col;
+  }
+  std::string_view record() const { return std::string_view(buf_.data(), high_); }
+  void reset() {
+    buf_.assign(high_ < buf_.size() ? buf_.size() : high_, ' ');
+    high_ = 0;
+  }
+
+private:
+  std::string buf_;
+  std::size_t high_ = 0;
+};
+
+} // namespace
+
+FixedFormat FixedFormat::parse(std::string_view text) {
+  FixedFormat f;
+  Parser(text).parse(f.list_, f.reversion_);
+  return f;
+}
+
+int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
+                    RecordSink& sink) {
+  const auto& list = format.descriptors();
+  thread_local RecordBuffer rec;
+  rec.reset();
+  std::size_t col = 0;
+  std::size_t next_item = 0;
+  int scale = 0;
+
+  struct Open {
+    std::size_t start;
+    int left;
+  };
+  Open stack[16];
+  int depth = 0;
+  std::size_t i = 0;
+  bool consumed_in_pass = false;
+
+  for (;;) {
+    if (i == list.size()) {
+      // The closing parenthesis of the format.
+      if (next_item == items.size() || !consumed_in_pass) break;
+      if (int m = sink.put(rec.record(), false); m != 0) return m;
+      rec.reset();
+      col = 0;
+      consumed_in_pass = false;
+      depth = 0;
+      i = format.reversion_point();
+      continue;
+    }
+    const FixedFormat::Descriptor& d = list[i];
+    switch (d.kind) {
+    case FixedFormat::Kind::group_open:
+      if (depth < 16) stack[depth++] = {i, d.repeat};
+      ++i;
+      continue;
+    case FixedFormat::Kind::group_close:
+      if (depth > 0 && --stack[depth - 1].left > 0) {
+        i = stack[depth - 1].start + 1;
+      } else {
+        if (depth > 0) --depth;
+        ++i;
+      }
+      continue;
+    case FixedFormat::Kind::literal: {
+      char* out = rec.field(col, d.literal.size());
+      d.literal.copy(out, d.literal.size());
+      col += d.literal.size();
+      ++i;
+      continue;
+    }
+    case FixedFormat::Kind::skip:
+      col += static_cast<std::size_t>(d.repeat);
+      ++i;
+      continue;
+    case FixedFormat::Kind::scale:
+      scale = d.repeat;
+      ++i;
+      continue;
+    case FixedFormat::Kind::text:
+    case FixedFormat::Kind::fixed:
+    case FixedFormat::Kind::general: break;
+    }
+    // A data descriptor, repeated d.repeat times: each copy takes one item.
+    bool stop = false;
+    for (int copy = 0; copy < d.repeat; ++copy) {
+      if (next_item == items.size()) {
+        stop = true;
+        break;
+      }
+      const OutItem& item = items[next_item++];
+      consumed_in_pass = true;
+      if (d.kind == FixedFormat::Kind::text) {
+        if (item.kind != OutItem::Kind::text) return msg::format_mismatch;
+        std::size_t len = item.text.size();
+        std::size_t w = d.width == 0 ? len : static_cast<std::size_t>(d.width);
+        char* out = rec.field(col, w);
+        if (w > len) {
+          std::fill(out, out + (w - len), ' ');
+          item.text.copy(out + (w - len), len);
+        } else {
+          item.text.copy(out, w);
+        }
+        col += w;
+        continue;
+      }
+      if (item.kind == OutItem::Kind::text) return msg::format_mismatch;
+      std::size_t w = static_cast<std::size_t>(d.width);
+      char* out = rec.field(col, w);
+      if (d.kind == FixedFormat::Kind::fixed)
+        layout_f(out, d.width, d.digits, item.value, tie);
+      else if (scale == 1)
+        layout_g_scale1(out, d.width, d.digits, item.value, tie);
+      else
+        layout_g(out, d.width, d.digits, item.value, tie);
+      col += w;
+    }
+    if (stop) break;
+    ++i;
+  }
+  return sink.put(rec.record(), true);
+}
+
+} // namespace recio

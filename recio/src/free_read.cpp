@@ -1,0 +1,95 @@
+// Free-format and whole-record reads of the first convention set.
+#include "failure.h"
+#include "free_scan.h"
+#include "messages.h"
+
+#include <cstring>
+
+namespace recio {
+namespace {
+
+// Records of a file for a free-format statement: every CR at the end is dropped.
+class UnitSource final : public RecordSource {
+public:
+  explicit UnitSource(Unit& unit) : unit_(unit) {}
+  bool next(std::string_view& rec, int& error) override {
+    ReadResult r = next_record(unit_, rec, error);
+    if (r != ReadResult::ok) {
+      if (r == ReadResult::end) error = 0;
+      return false;
+    }
+    while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+    return true;
+  }
+
+private:
+  Unit& unit_;
+};
+
+// A read from text has one record only.
+class NoMoreRecords final : public RecordSource {
+public:
+  bool next(std::string_view&, int& error) override {
+    error = 0;
+    return false;
+  }
+};
+
+constexpr FreeRules file_rules{.cr_is_blank = true};
+constexpr FreeRules text_rules{.lf_is_blank = true};
+
+// The status of a read that could not take its first record.
+IoStatus first_record_status(ReadResult r, int error) {
+  (void)error;
+  return r == ReadResult::end ? -1 : msg::read_error;
+}
+
+} // namespace
+
+void read_free(int unit, std::span<const FreeItem> items, StatusTarget status) {
+  Unit& u = unit_or_fail(unit, msg::read_error);
+  std::string_view rec;
+  int error = 0;
+  ReadResult r = next_record(u, rec, error);
+  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
+  while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  UnitSource source(u);
+  finish(scan_free(source, rec, file_rules, items), status, unit);
+}
+
+void read_record(int unit, std::span<char> text, StatusTarget status) {
+  Unit& u = unit_or_fail(unit, msg::read_error);
+  std::string_view rec;
+  int error = 0;
+  ReadResult r = next_record(u, rec, error);
+  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
+  // Exactly one CR before the LF belongs to the line end.
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  std::size_t n = rec.size() < text.size() ? rec.size() : text.size();
+  std::memcpy(text.data(), rec.data(), n);
+  std::memset(text.data() + n, ' ', text.size() - n);
+  finish(0, status, unit);
+}
+
+void read_record(int unit, std::string& line, std::size_t min_length, StatusTarget status) {
+  Unit& u = unit_or_fail(unit, msg::read_error);
+  std::string_view rec;
+  int error = 0;
+  ReadResult r = next_record(u, rec, error);
+  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  line.assign(rec);
+  if (line.size() < min_length) line.resize(min_length, ' ');
+  finish(0, status, unit);
+}
+
+void read_free_internal(std::string_view text, std::size_t first, std::size_t last,
+                        std::span<const FreeItem> items, StatusTarget status) {
+  if (first < 1) first = 1;
+  if (last > text.size()) last = text.size();
+  std::string_view range = last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
+  NoMoreRecords source;
+  finish(scan_free(source, range, text_rules, items), status, internal_unit);
+}
+
+} // namespace recio

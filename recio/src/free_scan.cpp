@@ -1,0 +1,225 @@
+// Free-format scanning: separators, null values, slash, repeat counts, text and numbers.
+#include "free_scan.h"
+
+#include "number_scan.h"
+
+#include <cstring>
+
+namespace recio {
+namespace {
+
+constexpr std::size_t text_value_limit = 2049;
+
+class Scanner {
+public:
+  Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
+      : source_(source), rec_(first), rules_(rules) {}
+
+  int run(std::span<const FreeItem> items) {
+    for (const FreeItem& item : items) {
+      if (slash_) continue;
+      if (repeat_left_ > 0) {
+        --repeat_left_;
+        if (!repeat_null_)
+          if (int m = assign(item, repeat_value_, repeat_quoted_); m != 0) return m;
+        continue;
+      }
+      int found = find_value();
+      if (found != 0) return found;
+      if (null_) continue;
+      if (slash_) continue;
+      if (int m = take_value(item); m != 0) return m;
+    }
+    return 0;
+  }
+
+private:
+  bool is_blank(char c) const {
+    return c == ' ' || c == '\t' || (c == '\r' && rules_.cr_is_blank) ||
+           (c == '\n' && rules_.lf_is_blank);
+  }
+  bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
+  bool ends_number(char c) const { return ends_text(c) || (c == ')' && rules_.paren_ends_token); }
+
+  bool next_record() {
+    std::string_view rec;
+    if (!source_.next(rec, error_)) return false;
+    rec_ = rec;
+    pos_ = 0;
+    return true;
+  }
+
+  // End of file or a refused read while a value is needed.
+  int lost_record() const { return error_ != 0 ? rules_.read_error_message : -1; }
+
+  // Moves to the start of the next value. Sets null_ for a null value, slash_ for a
+  // slash; returns -1 at end of file or a message number.
+  int find_value() {
+    null_ = false;
+    for (;;) {
+      while (pos_ < rec_.size() && is_blank(rec_[pos_])) ++pos_;
+      if (pos_ == rec_.size()) {
+        if (!next_record()) return lost_record();
+        continue;
+      }
+      char c = rec_[pos_];
+      if (c == ',') {
+        ++pos_;
+        if (after_comma_) {
+          null_ = true;
+          return 0;
+        }
+        after_comma_ = true;
+        continue;
+      }
+      if (c == '/') {
+        slash_ = true;
+        return 0;
+      }
+      after_comma_ = false;
+      return 0;
+    }
+  }
+
+  // Reads the value at pos_ (repeat form included) into `item`.
+  int take_value(const FreeItem& item) {
+    std::size_t j = pos_;
+    while (j < rec_.size() && rec_[j] >= '0' && rec_[j] <= '9') ++j;
+    if (j < rec_.size() && rec_[j] == '*') {
+      if (j == pos_) return rules_.star_message != 0 ? rules_.star_message : rules_.syntax_message;
+      std::uint64_t r = 0;
+      for (std::size_t k = pos_; k < j; ++k) {
+        r = r * 10 + static_cast<std::uint64_t>(rec_[k] - '0');
+        if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
+      }
+      if (r == 0) return rules_.star_message != 0 ? rules_.star_message : rules_.syntax_message;
+      pos_ = j + 1;
+      repeat_left_ = r - 1;
+      if (pos_ == rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',') {
+        repeat_null_ = true;
+        return 0;
+      }
+      repeat_null_ = false;
+      int m = cut_value(item, repeat_value_, repeat_quoted_);
+      if (m != 0) {
+        repeat_left_ = 0;
+        return m;
+      }
+      return assign(item, repeat_value_, repeat_quoted_);
+    }
+    if (rules_.star_message != 0 && rec_[pos_] == '*') return rules_.star_message;
+    bool quoted = false;
+    int m = cut_value(item, value_, quoted);
+    if (m != 0) return m;
+    return assign(item, value_, quoted);
+  }
+
+  // Cuts the value at pos_ for `item` into `out`; a quoted value has its delimiters
+  // removed and doubled delimiters undone, and may run over record ends.
+  int cut_value(const FreeItem& item, std::string& out, bool& quoted) {
+    out.clear();
+    char c = rec_[pos_];
+    bool text = item.kind == FreeItem::Kind::text;
+    if (c == '\'' || c == '"') {
+      if (!text) return rules_.quote_message;
+      quoted = true;
+      return cut_quoted(c, out);
+    }
+    quoted = false;
+    std::size_t start = pos_;
+    if (text) {
+      while (pos_ < rec_.size() && !ends_text(rec_[pos_])) ++pos_;
+      if (pos_ - start > text_value_limit) return rules_.syntax_message;
+    } else {
+      while (pos_ < rec_.size() && !ends_number(rec_[pos_])) ++pos_;
+    }
+    out.assign(rec_.data() + start, pos_ - start);
+    return 0;
+  }
+
+  int cut_quoted(char delim, std::string& out) {
+    ++pos_;
+    for (;;) {
+      if (pos_ == rec_.size()) {
+        // The value goes on in the next record; nothing stands for the record end.
+        if (!next_record()) return error_ != 0 ? rules_.read_error_message : rules_.unclosed_message;
+        continue;
+      }
+      const char* start = rec_.data() + pos_;
+      const void* hit = std::memchr(start, delim, rec_.size() - pos_);
+      std::size_t run = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - start)
+                            : rec_.size() - pos_;
+      out.append(start, run);
+      pos_ += run;
+      if (out.size() > text_value_limit) return rules_.syntax_message;
+      if (hit == nullptr) continue;
+      // A doubled delimiter stands for one delimiter character.
+      if (pos_ + 1 < rec_.size() && rec_[pos_ + 1] == delim) {
+        out += delim;
+        pos_ += 2;
+        if (out.size() > text_value_limit) return rules_.syntax_message;
+        continue;
+      }
+      ++pos_;
+      return 0;
+    }
+  }
+
+  int assign(const FreeItem& item, std::string_view value, bool quoted) {
+    switch (item.kind) {
+    case FreeItem::Kind::text: {
+      char* dest = static_cast<char*>(item.dest);
+      std::size_t n = value.size() < item.length ? value.size() : item.length;
+      std::memcpy(dest, value.data(), n);
+      std::memset(dest + n, ' ', item.length - n);
+      return 0;
+    }
+    case FreeItem::Kind::real8: {
+      if (quoted) return rules_.quote_message;
+      Real8Scan s = scan_real8(value);
+      if (s.error != ScanError::none) return scan_message(s.error);
+      *static_cast<double*>(item.dest) = s.value;
+      return 0;
+    }
+    case FreeItem::Kind::int32: {
+      if (quoted) return rules_.quote_message;
+      Int32Scan s = scan_int32(value);
+      if (s.error != ScanError::none) return scan_message(s.error);
+      *static_cast<std::int32_t*>(item.dest) = s.value;
+      return 0;
+    }
+    case FreeItem::Kind::real4: {
+      if (quoted) return rules_.quote_message;
+      Real4Scan s = scan_real4(value);
+      if (s.error != ScanError::none) return scan_message(s.error);
+      *static_cast<float*>(item.dest) = s.value;
+      return 0;
+    }
+    }
+    return rules_.syntax_message;
+  }
+
+  RecordSource& source_;
+  std::string_view rec_;
+  std::size_t pos_ = 0;
+  const FreeRules& rules_;
+  int error_ = 0;
+  bool after_comma_ = true;  // a comma before any value is a null value
+  bool null_ = false;
+  bool slash_ = false;
+  std::uint64_t repeat_left_ = 0;
+  bool repeat_null_ = false;
+  bool repeat_quoted_ = false;
+  std::string repeat_value_;
+  std::string value_;
+};
+
+} // namespace
+
+int scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
+              std::span<const FreeItem> items) {
+  Scanner s(source, first, rules);
+  return s.run(items);
+}
+
+} // namespace recio

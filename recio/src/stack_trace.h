@@ -1,0 +1,32 @@
+// Stack trace after a failure message: frame capture and the fixed column layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+/// One active call frame as the trace shows it.
+struct FrameLine {
+  std::string image;    ///< program or library file name, without directories
+  std::uint64_t pc;     ///< code address (shown as its low 8 hexadecimal digits)
+  std::string routine;  ///< demangled where possible, "Unknown" otherwise
+  std::string line;     ///< line number, or "Unknown"
+  std::string source;   ///< source file name, or "Unknown"
+};
+
+/// The header line: the titles Image, PC, Routine, Line and Source left-justified in
+/// columns of 19, 10, 19, 12 and 19 characters.
+std::string trace_header();
+
+/// One frame line: image in 17 columns, two blanks, the address as 8 upper-case
+/// hexadecimal digits, two blanks, routine in 17 columns, two blanks, line number
+/// right-justified in 10 columns, two blanks, source. Longer names are cut to fit.
+std::string format_frame(const FrameLine& frame);
+
+/// The active frames of the caller, outermost last, leaving out `skip` innermost ones.
+std::vector<FrameLine> capture_frames(int skip);
+
+} // namespace recio

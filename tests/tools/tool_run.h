@@ -1,0 +1,128 @@
+// Running a tool binary in a fresh temporary directory and capturing what it does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tool_run {
+
+/// Path of a built tool, e.g. tool_path("ombrel").
+inline std::string tool_path(const std::string& name) {
+  return std::string(RECIO_TOOLS_DIR) + "/" + name;
+}
+
+/// A scratch directory removed when the object goes.
+class TempDir {
+public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "recio-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream f(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+private:
+  std::filesystem::path path_;
+};
+
+/// What a run left behind.
+struct Result {
+  int status = -1;      ///< exit status, or 128 + signal number
+  std::string out;      ///< standard output
+  std::string err;      ///< standard error
+};
+
+inline std::string slurp_fd(int fd) {
+  std::string s;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  return s;
+}
+
+/// Runs `program` with `args` in directory `dir`, feeding `input` on standard input
+/// (closed afterwards). Standard output and error go to files in a private directory.
+/// `before_exec` runs in the child just before exec (e.g. to lower privileges).
+inline Result run(const std::string& program, const std::filesystem::path& dir,
+                  const std::string& input = {}, const std::vector<std::string>& args = {},
+                  void (*before_exec)() = nullptr) {
+  TempDir io;
+  std::string in_path = (io / "stdin").string();
+  std::string out_path = (io / "stdout").string();
+  std::string err_path = (io / "stderr").string();
+  io.write("stdin", input);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(in_path.c_str(), O_RDONLY);
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (before_exec) before_exec();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  Result r;
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = io.read("stdout");
+  r.err = io.read("stderr");
+  return r;
+}
+
+/// The first line of `text` without its line end.
+inline std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+/// The trace header every severe failure of the first three tools prints.
+inline const std::string trace_header =
+    "Image              PC        Routine            Line        Source             ";
+
+} // namespace tool_run

@@ -1,0 +1,78 @@
+// Ombrel: the mean front-face and right-face flows of two cell-by-cell flow listings.
+#include "free_write.h"
+
+#include <recio/recio.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using namespace recio;
+
+// Mean of the first `output_count` flow values. A listing without output times has
+// no mean: not-a-number, never a zero that would pass for a result.
+double mean_of(const std::vector<double>& ALLOUTPUTTIMES, std::int32_t output_count) {
+  double sum = 0.0;
+  const auto last = static_cast<std::int64_t>(ALLOUTPUTTIMES.size());
+  for (std::int64_t i = 1; i <= last; ++i) {
+    check_subscript("ALLOUTPUTTIMES", 1, i, 1, last);
+    sum = sum + ALLOUTPUTTIMES[static_cast<std::size_t>(i - 1)];
+  }
+  if (output_count <= 0) return std::numeric_limits<double>::quiet_NaN();
+  return sum / static_cast<double>(output_count);
+}
+
+// Reads `output_count` listing lines whole, echoes each and takes its flow value from
+// characters 56 to 75.
+void read_flow_lines(char (&JUNK)[400], std::vector<double>& ALLOUTPUTTIMES,
+                     std::int32_t output_count) {
+  const auto last = static_cast<std::int64_t>(ALLOUTPUTTIMES.size());
+  for (std::int32_t i = 1; i <= output_count; ++i) {
+    read_record(111, JUNK);
+    write_free(console_unit, JUNK);
+    check_subscript("ALLOUTPUTTIMES", 1, i, 1, last);
+    const FreeItem value[] = {FreeItem::real8(ALLOUTPUTTIMES[static_cast<std::size_t>(i - 1)])};
+    read_free_internal(std::string_view(JUNK, sizeof JUNK), 56, 75, value);
+  }
+}
+
+void ombrel() {
+  char JUNK[400];
+  const FreeItem junk_item[] = {FreeItem::text(JUNK)};
+
+  // Count the output times: every free-format read takes the next line holding a value.
+  open_unit(111, "flowfrontface.dat", OpenStatus::unknown);
+  std::int32_t read_count = 0;
+  IoStatus status = 0;
+  while (status == 0) {
+    read_free(111, junk_item, &status);
+    read_count = read_count + 1;
+  }
+  rewind_unit(111);
+  const std::int32_t output_count = read_count - 2;
+  std::vector<double> ALLOUTPUTTIMES = allocate_array<double>(output_count);
+
+  // Front-face pass: the header and the output lines, echoed.
+  read_record(111, JUNK);
+  write_free(console_unit, JUNK);
+  read_flow_lines(JUNK, ALLOUTPUTTIMES, output_count);
+  close_unit(111);
+  const double front_mean = mean_of(ALLOUTPUTTIMES, output_count);
+
+  // Right-face pass: the header is skipped with a free-format read, not echoed.
+  open_unit(111, "flowrightface.dat", OpenStatus::unknown);
+  read_free(111, junk_item);
+  read_flow_lines(JUNK, ALLOUTPUTTIMES, output_count);
+  close_unit(111);
+  const double right_mean = mean_of(ALLOUTPUTTIMES, output_count);
+
+  // The report is opened only now, so a failed run leaves an earlier one untouched.
+  open_unit(100, "Ombrel_Report.out", OpenStatus::unknown);
+  write_free(100, front_mean);
+  write_free(100, right_mean);
+}
+
+} // namespace
+
+int main() { return recio::run_program(ombrel); }
