@@ -16,9 +16,9 @@ std::string path_for_unit(int unit) {
   return {};
 }
 
-void write_stderr(std::string_view text) noexcept {
+void write_fd(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
-    ssize_t n = ::write(2, text.data(), text.size());
+    ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));

@@ -11,8 +11,9 @@ namespace recio {
 /// Read" for reads from text, empty for a number that is not connected.
 std::string path_for_unit(int unit);
 
-/// Writes bytes to standard error, bypassing the unit buffers (best effort).
-void write_stderr(std::string_view text) noexcept;
+/// Writes bytes to a standard stream, bypassing the unit buffers (best effort).
+void write_fd(int fd, std::string_view text) noexcept;
+inline void write_stderr(std::string_view text) noexcept { write_fd(2, text); }
 
 /// Closes every unit without reporting anything: the last step before exiting on a
 /// failure. Held-back output is written where the file still takes it.

@@ -164,8 +164,18 @@ FixedFormat FixedFormat::parse(std::string_view text) {
   return f;
 }
 
-int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
-                    RecordSink& sink) {
+namespace {
+
+// An array section as a list of 4-byte real items.
+struct RealRun {
+  std::span<const float> reals;
+  std::size_t size() const noexcept { return reals.size(); }
+  OutItem operator[](std::size_t k) const noexcept { return OutItem::of_real4(reals[k]); }
+};
+
+// `Items` is a list of OutItems or a run of reals that hands out one item each.
+template <typename Items>
+int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSink& sink) {
   const auto& list = format.descriptors();
   thread_local RecordBuffer rec;
   rec.reset();
@@ -234,7 +244,7 @@ int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, T
         stop = true;
         break;
       }
-      const OutItem& item = items[next_item++];
+      const OutItem item = items[next_item++];
       consumed_in_pass = true;
       if (d.kind == FixedFormat::Kind::text) {
         if (item.kind != OutItem::Kind::text) return msg::format_mismatch;
@@ -265,6 +275,18 @@ int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, T
     ++i;
   }
   return sink.put(rec.record(), true);
+}
+
+} // namespace
+
+int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
+                    RecordSink& sink) {
+  return lay_out(format, items, tie, sink);
+}
+
+int lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
+                    RecordSink& sink) {
+  return lay_out(format, RealRun{reals}, tie, sink);
 }
 
 } // namespace recio

@@ -24,4 +24,9 @@ public:
 int lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
                     RecordSink& sink);
 
+/// The same statement whose items are the consecutive 4-byte reals of `reals` (an
+/// array section), one item per element, without an OutItem for each of them.
+int lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
+                    RecordSink& sink);
+
 } // namespace recio

@@ -15,8 +15,10 @@ public:
   Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
       : source_(source), rec_(first), rules_(rules) {}
 
-  int run(std::span<const FreeItem> items) {
-    for (const FreeItem& item : items) {
+  // `Items` is a list of FreeItems or a run of reals that hands out one item each.
+  template <typename Items> int run(const Items& items) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const FreeItem item = items[k];
       if (slash_) continue;
       if (repeat_left_ > 0) {
         --repeat_left_;
@@ -220,6 +222,21 @@ int scan_free(RecordSource& source, std::string_view first, const FreeRules& rul
               std::span<const FreeItem> items) {
   Scanner s(source, first, rules);
   return s.run(items);
+}
+
+namespace {
+// An array section as a list of 4-byte real items.
+struct RealRun {
+  std::span<float> reals;
+  std::size_t size() const noexcept { return reals.size(); }
+  FreeItem operator[](std::size_t k) const noexcept { return FreeItem::real4(reals[k]); }
+};
+} // namespace
+
+int scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
+              std::span<float> reals) {
+  Scanner s(source, first, rules);
+  return s.run(RealRun{reals});
 }
 
 } // namespace recio

@@ -35,4 +35,9 @@ struct FreeRules {
 int scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
               std::span<const FreeItem> items);
 
+/// The same statement whose items are the consecutive 4-byte reals of `reals` (an
+/// array section), one item per element, without a FreeItem for each of them.
+int scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
+              std::span<float> reals);
+
 } // namespace recio

@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <execinfo.h>
 
 #include <cstdio>
@@ -69,11 +70,17 @@ std::vector<FrameLine> capture_frames(int skip) {
   std::vector<FrameLine> frames;
   for (int i = skip + 1; i < n; ++i) {
     Dl_info info{};
+    void* entry = nullptr;
     FrameLine f;
     auto pc = reinterpret_cast<std::uintptr_t>(addresses[i]);
-    if (::dladdr(addresses[i], &info) != 0) {
+    if (::dladdr1(addresses[i], &info, &entry, RTLD_DL_SYMENT) != 0) {
+      const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
       f.image = base_name(info.dli_fname);
-      f.routine = info.dli_sname ? demangle(info.dli_sname) : "Unknown";
+      // The nearest exported symbol names the routine only if the address lies inside it.
+      auto start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+      bool inside = info.dli_sname != nullptr && symbol != nullptr && pc >= start &&
+                    pc < start + symbol->st_size;
+      f.routine = inside ? demangle(info.dli_sname) : "Unknown";
       pc -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
     } else {
       f.image = "Unknown";

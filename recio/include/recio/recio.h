@@ -39,6 +39,18 @@ FileForm file_form_from(std::string_view text) noexcept;
 // ---------------------------------------------------------------------------
 // Program start and end
 
+/// What a tool says about itself on its command line.
+struct ToolInfo {
+  std::string_view name;  ///< program name, e.g. "ombrel"
+  std::string_view help;  ///< the --help text: files read and written, exit statuses
+};
+
+/// The tools take no arguments for their job. "--help" prints `info.help` and
+/// "--version" the program name and the kit's version on standard output (status 0);
+/// anything else prints one usage line on standard error (status 2) and touches no
+/// file. Returns -1 when there are no arguments and the job should run.
+int handle_command_line(int argc, char** argv, const ToolInfo& info);
+
 /// Connects the console units, runs the tool's main routine, closes every unit still
 /// connected and returns the exit status 0. A failure inside never returns here.
 int run_program(void (*main_routine)());
@@ -205,3 +217,4 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
 
 #include "field_layout.h"
 #include "recio/detail/allocate.h"
+#include "recio/console_set.h"

@@ -46,7 +46,8 @@ struct DecimalDigits {
 
 /// |x| rounded to n significant digits (n >= 1), to nearest, exact halfway values by
 /// `tie`. A carry out of D1 raises the exponent by one. x must be finite; zero gives a
-/// zero result. The sign of x is ignored. Stores min(n, max_decimal_digits) digits.
+/// zero result. The sign of x is ignored. At most n digits are held (fewer when the
+/// rest are zeros); a request beyond max_decimal_digits is the exact expansion.
 [[nodiscard]] DecimalDigits round_significant(double x, int n, TieRule tie) noexcept;
 
 /// |x| rounded to d digits after the decimal point (d >= 0), to nearest, exact halfway

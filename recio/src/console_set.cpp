@@ -1,0 +1,448 @@
+// The console convention set: standard units, carriage control, handed-back outcomes, diagnostics.
+#include "recio/console_set.h"
+
+#include "console_messages.h"
+#include "console_os.h"
+#include "failure.h"
+#include "fixed_format.h"
+#include "free_scan.h"
+#include "unit_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace recio::console_set {
+namespace {
+
+// The platform's line end on the standard streams.
+constexpr std::string_view console_line_end = "\n";
+// The layer's own question for a blank file name takes at most this many characters.
+constexpr std::size_t answer_limit = 255;
+
+// Lexical conventions of free-format input: blanks are space and tab only, a ")" is an
+// ordinary character, and bad values carry this set's message numbers.
+constexpr FreeRules console_rules{
+    .cr_is_blank = false,
+    .lf_is_blank = false,
+    .paren_ends_token = false,
+    .quote_message = cmsg::quoted_value,
+    .star_message = cmsg::bad_repeat,
+    .syntax_message = cmsg::bad_value,
+    .unclosed_message = cmsg::bad_value,
+    .read_error_message = cmsg::io_error,
+};
+
+// State of the whole run.
+struct ConsoleState {
+  bool line_end_owed = false;    ///< an advancing record on unit 6 still lacks its line end
+  bool terminal = false;         ///< standard output is a terminal
+  std::uint64_t used_bytes = 0;  ///< bytes claimed by the arrays created and not released
+};
+
+ConsoleState& state() noexcept {
+  static ConsoleState s;
+  return s;
+}
+
+bool is_standard(int number) noexcept {
+  return number == error_unit || number == input_unit || number == output_unit;
+}
+
+Unit& connect_standard(int number) {
+  switch (number) {
+  case error_unit: return connect_console(error_unit, 2, console_line_end, "stderr");
+  case input_unit: return connect_console(input_unit, 0, console_line_end, "stdin");
+  default: return connect_console(output_unit, 1, console_line_end, "stdout");
+  }
+}
+
+// Writes the owed console line end, if any, ignoring a refusal: used on the way out.
+void settle_line_end_quietly() noexcept {
+  if (!state().line_end_owed) return;
+  state().line_end_owed = false;
+  if (Unit* out = unit_table().find(output_unit)) {
+    if (append_bytes(*out, console_line_end) == 0) (void)flush_unit(*out);
+  }
+}
+
+// Ends the run: every unit closed as at a normal end, then exit with `status`.
+[[noreturn]] void end_run(int status) {
+  settle_line_end_quietly();
+  close_all_units_quietly();
+  std::exit(status);
+}
+
+// The diagnostic path: the message line and its location line on standard error.
+[[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where) {
+  // At a terminal the diagnostic starts on a line of its own.
+  if (state().terminal) settle_line_end_quietly();
+  std::string text = diagnostic_text(number, unit, detail);
+  text += console_line_end;
+  text += location_line(where);
+  text += console_line_end;
+  write_stderr(text);
+  end_run(exit_status_for(number));
+}
+
+// Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
+[[noreturn]] void no_area(std::uint64_t required_bytes) {
+  if (state().terminal) settle_line_end_quietly();
+  std::string text = no_area_text(state().used_bytes, required_bytes);
+  text += console_line_end;
+  if (!write_to_terminal_device(text)) write_stderr(text);
+  end_run(exit_status_for(cmsg::no_area));
+}
+
+[[noreturn]] void refused(int unit, OsOp op, int error, const Where& where) {
+  diagnose(cmsg::io_error, unit, system_call_detail(op, error), where);
+}
+
+// The unit of a statement; the standard units connect themselves on first use.
+Unit& unit_for(int number, const Where& where) {
+  if (Unit* u = unit_table().find(number)) return *u;
+  if (is_standard(number)) return connect_standard(number);
+  diagnose(cmsg::io_error, number, "stream operation=transfer on a unit not connected", where);
+}
+
+// ---------------------------------------------------------------------------
+// Records in
+
+// A CR just before the LF belongs to the line end.
+void drop_line_end_cr(std::string_view& rec) noexcept {
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+}
+
+// The records of a unit for a free-format statement; remembers a refused read.
+class UnitRecords final : public RecordSource {
+public:
+  explicit UnitRecords(Unit& unit) : unit_(unit) {}
+
+  bool next(std::string_view& rec, int& error) override {
+    ReadResult r = next_record(unit_, rec, error);
+    if (r == ReadResult::ok) {
+      drop_line_end_cr(rec);
+      return true;
+    }
+    if (r == ReadResult::end)
+      error = 0;
+    else
+      read_errno_ = error;
+    return false;
+  }
+  int read_errno() const noexcept { return read_errno_; }
+
+private:
+  Unit& unit_;
+  int read_errno_ = 0;
+};
+
+// The next line of a unit for a whole-record read; end of file and refusals end the run.
+// The view stays valid until the next operation on the unit.
+std::string_view take_line(Unit& unit, const Where& where) {
+  std::string_view rec;
+  int error = 0;
+  switch (next_record(unit, rec, error)) {
+  case ReadResult::ok: break;
+  case ReadResult::end: diagnose(cmsg::end_of_file, unit.number, {}, where);
+  case ReadResult::error: refused(unit.number, OsOp::read, error, where);
+  }
+  drop_line_end_cr(rec);
+  return rec;
+}
+
+// What a free-format statement's result becomes for the tool.
+IoOutcome outcome_of(int result, int unit, int read_errno, Handles handles, const Where& where) {
+  switch (result) {
+  case 0: return IoOutcome::ok;
+  case -1:
+    if (handles.end) return IoOutcome::end;
+    diagnose(cmsg::end_of_file, unit, {}, where);
+  case cmsg::io_error: refused(unit, OsOp::read, read_errno, where);
+  case cmsg::int_range:
+  case cmsg::bad_value:
+  case cmsg::real_range:
+  case cmsg::quoted_value:
+  case cmsg::bad_repeat:
+    if (handles.error) return IoOutcome::error;
+    [[fallthrough]];
+  default: diagnose(result, unit, {}, where);
+  }
+}
+
+template <typename Items>
+IoOutcome read_free_items(int unit, Items items, Handles handles, const Where& where) {
+  Unit& u = unit_for(unit, where);
+  UnitRecords records(u);
+  std::string_view first;
+  int error = 0;
+  int result = -1;
+  if (records.next(first, error))
+    result = scan_free(records, first, console_rules, items);
+  else if (error != 0)
+    result = cmsg::io_error;
+  return outcome_of(result, unit, records.read_errno(), handles, where);
+}
+
+// ---------------------------------------------------------------------------
+// Records out
+
+// One record on unit 6. Its first character is carriage control and is not shown: it
+// stands for the line movement before the record. With a line end owed, "0" gives an
+// empty line, "1" a new page, "+" overwrites the line (the owed line end is dropped)
+// and a blank gives the line end. With none owed, "0" gives a line end, "1" a form feed,
+// and "+" or a blank only return to the start of the line at a terminal. An advancing
+// record owes its line end until the next record or the end of the run.
+int put_console_record(Unit& out, std::string_view record, bool advance) {
+  ConsoleState& s = state();
+  const char control = record.empty() ? ' ' : record.front();
+  const std::string_view rest = record.empty() ? record : record.substr(1);
+  std::string bytes;
+  if (s.line_end_owed) {
+    switch (control) {
+    case '0': bytes.append(console_line_end).append(console_line_end); break;
+    case '1': bytes.append(console_line_end).append("\f"); break;
+    case '+': bytes = "\r"; break;
+    default: bytes.append(console_line_end); break;
+    }
+    bytes.append(rest);
+  } else if (record.size() == 1) {
+    // A record made of the control character alone is written as it stands.
+    bytes.append(record);
+  } else {
+    switch (control) {
+    case '0': bytes.append(console_line_end); break;
+    case '1': bytes = "\f"; break;
+    default:
+      if (s.terminal) bytes = "\r";
+      break;
+    }
+    bytes.append(rest);
+  }
+  s.line_end_owed = advance;
+  return append_bytes(out, bytes);
+}
+
+// Leaves the unit's file to be cut after the bytes written now (the truncate rule), for
+// output that does not end its record.
+void claim_truncation(Unit& u) noexcept {
+  if (u.truncate_pending && !u.console) {
+    u.truncate_pending = false;
+    u.cut_pending = true;
+  }
+}
+
+// Takes the records of one write statement to a unit; remembers the first refusal.
+class UnitSink final : public RecordSink {
+public:
+  UnitSink(Unit& unit, bool advance) : unit_(unit), advance_(advance) {}
+
+  int put(std::string_view record, bool last) override {
+    const bool ends_line = !last || advance_;
+    int e = 0;
+    if (unit_.number == output_unit) {
+      e = put_console_record(unit_, record, ends_line);
+    } else if (ends_line) {
+      e = append_record(unit_, record);
+    } else {
+      claim_truncation(unit_);
+      e = append_bytes(unit_, record);
+    }
+    if (e == 0) return 0;
+    error_ = e;
+    return cmsg::io_error;
+  }
+  int error() const noexcept { return error_; }
+
+private:
+  Unit& unit_;
+  bool advance_;
+  int error_ = 0;
+};
+
+// Ends a write statement: the console's output is passed on at once, so that a prompt
+// is seen before the answer is read; refusals end the run.
+void finish_write(Unit& u, int result, const UnitSink& sink, const Where& where) {
+  if (result == cmsg::io_error) refused(u.number, u.write_op, sink.error(), where);
+  if (result != 0) diagnose(result, u.number, {}, where);
+  if (u.console) {
+    if (int e = flush_unit(u); e != 0) refused(u.number, u.write_op, e, where);
+  }
+}
+
+template <typename Items>
+void write_items(int unit, const FixedFormat& format, Items items, bool advance,
+                 const Where& where) {
+  Unit& u = unit_for(unit, where);
+  UnitSink sink(u, advance);
+  int result = lay_out_records(format, items, TieRule::away_from_zero, sink);
+  finish_write(u, result, sink, where);
+}
+
+// ---------------------------------------------------------------------------
+// File names
+
+bool is_slash(char c) noexcept { return c == '/' || c == '\\'; }
+
+// A "/" or "\" that ends the text, stands before another one or follows a blank makes
+// a name malformed; so does a NUL, which no file name can hold.
+bool malformed_name(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') return true;
+    if (!is_slash(text[i])) continue;
+    if (i + 1 == text.size() || is_slash(text[i + 1])) return true;
+    if (i > 0 && text[i - 1] == ' ') return true;
+  }
+  return false;
+}
+
+std::string_view without_trailing_blanks(std::string_view text) noexcept {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The layer's own question for a blank name, asked on standard output (outside the
+// console's carriage control) until standard input gives a usable name.
+std::string ask_for_name(int unit, const Where& where) {
+  Unit& out = unit_for(output_unit, where);
+  Unit& in = unit_for(input_unit, where);
+  std::string question = "Please enter file name";
+  question += console_line_end;
+  question += " UNIT ";
+  question += std::to_string(unit);
+  question += ':';
+  for (;;) {
+    int e = append_bytes(out, question);
+    if (e == 0) e = flush_unit(out);
+    if (e != 0) refused(output_unit, out.write_op, e, where);
+    std::string_view line = take_line(in, where);
+    line = without_trailing_blanks(line.substr(0, std::min(line.size(), answer_limit)));
+    if (!line.empty() && !malformed_name(line)) return std::string(line);
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Operations
+
+int run_program(int (*main_routine)(), Where where) {
+  occupy_closed_stream(0);
+  occupy_closed_stream(1);
+  occupy_closed_stream(2);
+  state() = ConsoleState{};
+  state().terminal = is_terminal(1);
+  for (int n : {error_unit, input_unit, output_unit})
+    if (unit_table().find(n) == nullptr) connect_standard(n);
+
+  const int status = main_routine();
+
+  for (int n : unit_table().numbers())
+    if (!is_standard(n)) close_unit(n, where);
+  if (Unit* out = unit_table().find(output_unit); out != nullptr && state().line_end_owed) {
+    state().line_end_owed = false;
+    int e = append_bytes(*out, console_line_end);
+    if (e == 0) e = flush_unit(*out);
+    if (e != 0) refused(output_unit, out->write_op, e, where);
+  }
+  for (int n : unit_table().numbers()) close_unit(n, where);
+  return status;
+}
+
+IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles,
+                    Where where) {
+  if (malformed_name(name)) diagnose(cmsg::bad_file_name, unit, {}, where);
+  std::string_view given = without_trailing_blanks(name);
+  std::string file = given.empty() ? ask_for_name(unit, where) : std::string(given);
+
+  if (unit_table().find(unit) != nullptr) close_unit(unit, where);
+  const Disposition disposition =
+      status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
+  const OpenAttempt attempt = open_file_unit(unit, file, disposition, FileForm::formatted);
+  if (attempt.error == 0) return IoOutcome::ok;
+  if (attempt.directory) diagnose(cmsg::directory, unit, {}, where);
+  // Under "old" a missing file, or a missing directory on its path, is 105.
+  if (status == OpenStatus::old && (attempt.error == ENOENT || attempt.error == ENOTDIR)) {
+    if (handles.error) return IoOutcome::error;
+    diagnose(cmsg::file_missing, unit, {}, where);
+  }
+  refused(unit, OsOp::open, attempt.error, where);
+}
+
+void close_unit(int unit, Where where) {
+  Unit* u = unit_table().find(unit);
+  if (u == nullptr) return;
+  OsOp op{};
+  const int error = close_file_unit(*u, op);
+  unit_table().remove(unit);
+  if (error != 0) refused(unit, op, error, where);
+}
+
+void read_record(int unit, std::span<char> text, Where where) {
+  Unit& u = unit_for(unit, where);
+  std::string_view rec = take_line(u, where);
+  const std::size_t n = std::min(rec.size(), text.size());
+  std::memcpy(text.data(), rec.data(), n);
+  std::memset(text.data() + n, ' ', text.size() - n);
+}
+
+IoOutcome read_free(int unit, std::span<const FreeItem> items, Handles handles, Where where) {
+  return read_free_items(unit, items, handles, where);
+}
+
+IoOutcome read_free(int unit, std::span<float> reals, Handles handles, Where where) {
+  return read_free_items(unit, reals, handles, where);
+}
+
+void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> items,
+                 bool advance, Where where) {
+  write_items(unit, format, items, advance, where);
+}
+
+void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals,
+                 bool advance, Where where) {
+  write_items(unit, format, reals, advance, where);
+}
+
+void write_free(int unit, Where where) {
+  Unit& u = unit_for(unit, where);
+  UnitSink sink(u, true);
+  finish_write(u, sink.put(" ", true), sink, where);
+}
+
+void allocate_array(RealArray2& array, std::int32_t extent1, std::int32_t extent2) {
+  release_array(array);
+  const std::uint64_t n1 = extent1 > 0 ? static_cast<std::uint64_t>(extent1) : 0;
+  const std::uint64_t n2 = extent2 > 0 ? static_cast<std::uint64_t>(extent2) : 0;
+  // Extents below 2^31 keep count * 4 below 2^64: the product cannot wrap here.
+  const std::uint64_t count = n1 * n2;
+  const std::uint64_t bytes = count * sizeof(float);
+  const std::uint64_t claimed = claimed_bytes(bytes);
+  float* data = nullptr;
+  if (count > 0) {
+    if (bytes > static_cast<std::uint64_t>(PTRDIFF_MAX)) no_area(claimed);
+    // Zeroed memory straight from the allocator: pages are touched only when read into.
+    data = static_cast<float*>(std::calloc(static_cast<std::size_t>(count), sizeof(float)));
+    if (data == nullptr) no_area(claimed);
+  }
+  array.data_.reset(data);
+  array.extent1_ = static_cast<std::int64_t>(n1);
+  array.extent2_ = static_cast<std::int64_t>(n2);
+  array.allocated_ = true;
+  state().used_bytes += claimed;
+}
+
+void release_array(RealArray2& array) noexcept {
+  if (!array.allocated_) return;
+  const auto bytes = static_cast<std::uint64_t>(array.extent1_) *
+                     static_cast<std::uint64_t>(array.extent2_) * sizeof(float);
+  state().used_bytes -= std::min(state().used_bytes, claimed_bytes(bytes));
+  array.data_.reset();
+  array.extent1_ = array.extent2_ = 0;
+  array.allocated_ = false;
+}
+
+} // namespace recio::console_set

@@ -1,0 +1,30 @@
+# Installs the build into a scratch prefix and runs each installed program's --version.
+# Variables: BUILD_DIR, PREFIX, TOOLS (semicolon list).
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(tool ${TOOLS})
+  if(NOT EXISTS ${PREFIX}/bin/${tool})
+    message(FATAL_ERROR "${tool} not installed in ${PREFIX}/bin")
+  endif()
+  if(NOT EXISTS ${PREFIX}/share/man/man1/${tool}.1)
+    message(FATAL_ERROR "man page of ${tool} not installed")
+  endif()
+  execute_process(COMMAND ${PREFIX}/bin/${tool} --version RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${tool} \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+    message(FATAL_ERROR "${tool} --version gave status ${rc} and '${out}'")
+  endif()
+  find_program(MAN man)
+  if(MAN)
+    execute_process(COMMAND ${MAN} -l --warnings ${PREFIX}/share/man/man1/${tool}.1
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE warnings)
+    if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "man page of ${tool}: status ${rc}, warnings '${warnings}'")
+    endif()
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${PREFIX})

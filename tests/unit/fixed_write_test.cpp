@@ -1,0 +1,425 @@
+// Fixed-column write statements: format parsing, the record interpreter and records on files.
+#include "../../recio/src/fixed_format.h"
+#include "tools/tool_run.h"
+
+#include <recio/recio.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using recio::FixedFormat;
+using recio::IoStatus;
+using recio::OutItem;
+using Kind = FixedFormat::Kind;
+
+// Shows control bytes and blanks so that a mismatch in a record is visible.
+std::string visible(std::string_view s) {
+  std::string v;
+  for (unsigned char c : s) {
+    if (c == '\r')
+      v += "<CR>";
+    else if (c == '\n')
+      v += "<LF>";
+    else if (c == ' ')
+      v += '_';
+    else if (c < 0x20 || c >= 0x7f) {
+      static const char hex[] = "0123456789ABCDEF";
+      v += "<";
+      v += hex[c >> 4];
+      v += hex[c & 15];
+      v += ">";
+    } else
+      v += static_cast<char>(c);
+  }
+  return v;
+}
+
+std::string regex_quote(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+struct Expected {
+  Kind kind;
+  int repeat;
+  int width;
+  int digits;
+  std::string literal;
+};
+
+struct ParseCase {
+  const char* text;
+  std::vector<Expected> descriptors;
+  std::size_t reversion;
+};
+
+TEST(FixedFormatParse, DescriptorLists) {
+  const ParseCase cases[] = {
+      {"(A)", {{Kind::text, 1, 0, 0, ""}}, 0},
+      {"(7G15.6)", {{Kind::general, 7, 15, 6, ""}}, 0},
+      {"(F10.5)", {{Kind::fixed, 1, 10, 5, ""}}, 0},
+      {"(A5)", {{Kind::text, 1, 5, 0, ""}}, 0},
+      {"(2F7.5)", {{Kind::fixed, 2, 7, 5, ""}}, 0},
+      {" ( a5 , 2f7.5 ) ", {{Kind::text, 1, 5, 0, ""}, {Kind::fixed, 2, 7, 5, ""}}, 0},
+      {"(' - file ',A,' read ok.')",
+       {{Kind::literal, 1, 0, 0, " - file "},
+        {Kind::text, 1, 0, 0, ""},
+        {Kind::literal, 1, 0, 0, " read ok."}},
+       0},
+      {"('It''s',A)", {{Kind::literal, 1, 0, 0, "It's"}, {Kind::text, 1, 0, 0, ""}}, 0},
+      {"(\"say \"\"hi\"\", 'x'\")", {{Kind::literal, 1, 0, 0, "say \"hi\", 'x'"}}, 0},
+      {"('hdr',2(F7.5))",
+       {{Kind::literal, 1, 0, 0, "hdr"},
+        {Kind::group_open, 2, 0, 0, ""},
+        {Kind::fixed, 1, 7, 5, ""},
+        {Kind::group_close, 1, 0, 0, ""}},
+       1},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    FixedFormat f = FixedFormat::parse(c.text);
+    const auto& got = f.descriptors();
+    ASSERT_EQ(got.size(), c.descriptors.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE("descriptor " + std::to_string(i));
+      EXPECT_EQ(got[i].kind, c.descriptors[i].kind);
+      EXPECT_EQ(got[i].repeat, c.descriptors[i].repeat);
+      if (c.descriptors[i].kind != Kind::group_open && c.descriptors[i].kind != Kind::group_close) {
+        EXPECT_EQ(got[i].width, c.descriptors[i].width);
+        EXPECT_EQ(got[i].digits, c.descriptors[i].digits);
+      }
+      EXPECT_EQ(got[i].literal, c.descriptors[i].literal);
+    }
+    EXPECT_EQ(f.reversion_point(), c.reversion);
+  }
+}
+
+TEST(FixedFormatParseDeathTest, MalformedFormatAbortsNamingIt) {
+  EXPECT_DEATH(FixedFormat::parse("(7G15.6"), "\\(7G15\\.6");
+  EXPECT_DEATH(FixedFormat::parse("(7Q15.6)"), "\\(7Q15\\.6\\)");
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter, through a sink that keeps the records
+
+class KeepingSink final : public recio::RecordSink {
+public:
+  explicit KeepingSink(int fail_at = -1, int condition = 0)
+      : fail_at_(fail_at), condition_(condition) {}
+  int put(std::string_view record, bool last) override {
+    if (static_cast<int>(records.size()) == fail_at_) return condition_;
+    records.emplace_back(record);
+    last_flags.push_back(last);
+    return 0;
+  }
+  std::vector<std::string> records;
+  std::vector<bool> last_flags;
+
+private:
+  int fail_at_;
+  int condition_;
+};
+
+struct LayOut {
+  int status;
+  std::vector<std::string> records;
+  std::vector<bool> last_flags;
+};
+
+LayOut lay_out(const char* format, const std::vector<OutItem>& items, KeepingSink sink = KeepingSink()) {
+  FixedFormat f = FixedFormat::parse(format);
+  int status = recio::lay_out_records(f, items, recio::TieRule::to_even, sink);
+  return {status, sink.records, sink.last_flags};
+}
+
+void expect_records(const LayOut& got, const std::vector<std::string>& want) {
+  ASSERT_EQ(got.status, 0);
+  ASSERT_EQ(got.records.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    EXPECT_EQ(got.records[i], want[i]) << "got  \"" << visible(got.records[i]) << "\"\nwant \""
+                                       << visible(want[i]) << "\"";
+    // Only the record that ends the statement is marked as its last.
+    EXPECT_EQ(got.last_flags[i], i + 1 == want.size());
+  }
+}
+
+const std::string g_12_5 = "    12.5000    ";
+const std::string g_3 = "    3.00000    ";
+
+struct LayOutCase {
+  const char* name;
+  const char* format;
+  std::vector<OutItem> items;
+  std::vector<std::string> records;
+};
+
+TEST(FixedWriteInterpreter, RecordsOfAStatement) {
+  const std::string text132 = std::string(32, 'k') + std::string(100, ' ');
+  const LayOutCase cases[] = {
+      {"text with 100 trailing blanks keeps them", "(A)", {OutItem::of_text(text132)}, {text132}},
+      {"A takes the declared length", "(A)", {OutItem::of_text("abc  ")}, {"abc  "}},
+      {"Aw wider than the item pads on the left", "(A5)", {OutItem::of_text("abc")}, {"  abc"}},
+      {"Aw narrower than the item keeps the left", "(A5)", {OutItem::of_text("abcdefgh")}, {"abcde"}},
+      {"seven G15.6 fields, last in fixed form",
+       "(7G15.6)",
+       {OutItem::of_real8(12.5), OutItem::of_real8(12.5), OutItem::of_real8(12.5),
+        OutItem::of_real8(12.5), OutItem::of_real8(3.0), OutItem::of_real8(12.5),
+        OutItem::of_real8(12.5)},
+       {g_12_5 + g_12_5 + g_12_5 + g_12_5 + g_3 + g_12_5 + g_12_5}},
+      {"repeat count expands to two fields",
+       "(2F7.5)",
+       {OutItem::of_real8(-0.5), OutItem::of_real8(0.5)},
+       {"-.500000.50000"}},
+      {"fewer items: the record ends after the last field, trailing blanks kept",
+       "(7G15.6)",
+       {OutItem::of_real8(1.0), OutItem::of_real8(0.05), OutItem::of_real8(10.0)},
+       {"    1.00000       0.500000E-01    10.0000    "}},
+      {"fewer items: a record ending in exponent form",
+       "(7G15.6)",
+       {OutItem::of_real8(1234567.0)},
+       {"   0.123457E+07"}},
+      {"more items: one record per pass over the format",
+       "(F10.5)",
+       {OutItem::of_real8(1.5), OutItem::of_real8(-2.25), OutItem::of_real8(0.0)},
+       {"   1.50000", "  -2.25000", "   0.00000"}},
+      {"more items: the format starts again at its first descriptor",
+       "(A5,F10.5)",
+       {OutItem::of_text("ab"), OutItem::of_real8(1.5), OutItem::of_text("cd"),
+        OutItem::of_real8(-0.5)},
+       {"   ab   1.50000", "   cd  -0.50000"}},
+      {"more items: restart at the last outermost group, the last record cut short",
+       "('hdr',2(F7.5))",
+       {OutItem::of_real8(0.5), OutItem::of_real8(0.5), OutItem::of_real8(0.5)},
+       {"hdr0.500000.50000", "0.50000"}},
+      {"literal after the last field is still written",
+       "('x=',F10.5,' end')",
+       {OutItem::of_real8(1.5)},
+       {"x=   1.50000 end"}},
+      {"no items: literals up to the first data descriptor", "('x=',F10.5)", {}, {"x="}},
+      {"no items: one empty record", "(7G15.6)", {}, {""}},
+      {"4-byte reals widen exactly",
+       "(F10.5,G15.6)",
+       {OutItem::of_real4(9999.99f), OutItem::of_real4(0.1f)},
+       {"9999.99023   0.100000    "}},
+      {"a field that does not fit is asterisks and no error",
+       "(F10.5)",
+       {OutItem::of_real8(10000.0)},
+       {"**********"}},
+  };
+  for (const LayOutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_records(lay_out(c.format, c.items), c.records);
+  }
+}
+
+TEST(FixedWriteInterpreter, ItemThatDoesNotSuitItsDescriptorIs61) {
+  struct Case {
+    const char* format;
+    OutItem item;
+  };
+  const Case cases[] = {
+      {"(F10.5)", OutItem::of_text("1.5")},
+      {"(7G15.6)", OutItem::of_text("1.5")},
+      {"(A)", OutItem::of_real8(1.5)},
+      {"(A5)", OutItem::of_real4(1.5f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    LayOut got = lay_out(c.format, {c.item});
+    EXPECT_EQ(got.status, 61);
+    EXPECT_TRUE(got.records.empty());
+  }
+}
+
+TEST(FixedWriteInterpreter, SinkConditionStopsTheStatement) {
+  LayOut got = lay_out("(F10.5)", {OutItem::of_real8(1.0), OutItem::of_real8(2.0), OutItem::of_real8(3.0)},
+                       KeepingSink(1, 38));
+  EXPECT_EQ(got.status, 38);
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_EQ(got.records[0], "   1.00000");
+}
+
+TEST(FixedWriteInterpreter, Regression_GapsOfANewRecordAreBlank) {
+  // A longer record built before must leave nothing behind in the columns a later
+  // record skips over.
+  expect_records(lay_out("(A)", {OutItem::of_text(std::string(40, 'x'))}), {std::string(40, 'x')});
+  expect_records(lay_out("('ab',5X,'cd')", {}), {"ab     cd"});
+  expect_records(lay_out("(A,5X,A)", {OutItem::of_text("ab"), OutItem::of_text("cd")}),
+                 {"ab     cd"});
+}
+
+// ---------------------------------------------------------------------------
+// write_fixed on files
+
+class FixedWriteFile : public ::testing::Test {
+protected:
+  std::string path(const std::string& name) const {
+    return (std::filesystem::canonical(dir_.path()) / name).string();
+  }
+  void write(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
+  std::string read(const std::string& name) const { return dir_.read(name); }
+
+  tool_run::TempDir dir_;
+};
+
+const FixedFormat& as_text() {
+  static const FixedFormat f = FixedFormat::parse("(A)");
+  return f;
+}
+
+IoStatus write_text(int unit, std::string_view text) {
+  IoStatus st = 12345;
+  const OutItem item[] = {OutItem::of_text(text)};
+  recio::write_fixed(unit, as_text(), item, &st);
+  return st;
+}
+
+TEST_F(FixedWriteFile, RecordsEndWithCrLf) {
+  recio::open_unit(21, path("out.txt"), recio::OpenStatus::unknown);
+  EXPECT_EQ(write_text(21, "abc  "), 0);
+  IoStatus st = 12345;
+  const OutItem three[] = {OutItem::of_real8(1.0), OutItem::of_real8(0.05), OutItem::of_real8(10.0)};
+  recio::write_fixed(21, FixedFormat::parse("(7G15.6)"), three, &st);
+  EXPECT_EQ(st, 0);
+  st = 12345;
+  const OutItem two[] = {OutItem::of_real8(10000.0), OutItem::of_real4(-0.5f)};
+  recio::write_fixed(21, FixedFormat::parse("(F10.5)"), two, &st);
+  EXPECT_EQ(st, 0);
+  recio::close_unit(21);
+  EXPECT_EQ(visible(read("out.txt")),
+            visible("abc  \r\n"
+                    "    1.00000       0.500000E-01    10.0000    \r\n"
+                    "**********\r\n"
+                    "  -0.50000\r\n"));
+}
+
+TEST_F(FixedWriteFile, ExistingLongerFileIsCutAfterTheFirstRecordWritten) {
+  write("one.txt", std::string(1000, 'z'));
+  recio::open_unit(22, path("one.txt"), recio::OpenStatus::unknown);
+  EXPECT_EQ(write_text(22, "0123456789"), 0);
+  recio::close_unit(22);
+  EXPECT_EQ(read("one.txt"), "0123456789\r\n");
+
+  write("three.txt", std::string(1000, 'z'));
+  recio::open_unit(22, path("three.txt"), recio::OpenStatus::unknown);
+  EXPECT_EQ(write_text(22, "first"), 0);
+  EXPECT_EQ(write_text(22, std::string(700, 'y')), 0);
+  EXPECT_EQ(write_text(22, "third"), 0);
+  recio::close_unit(22);
+  EXPECT_EQ(read("three.txt"), "first\r\n" + std::string(700, 'y') + "\r\nthird\r\n");
+}
+
+TEST_F(FixedWriteFile, NothingWrittenLeavesTheFileUnchanged) {
+  const std::string before = std::string(999, 'z') + "\n";
+  write("keep.txt", before);
+  recio::open_unit(23, path("keep.txt"), recio::OpenStatus::unknown);
+  recio::close_unit(23);
+  EXPECT_EQ(read("keep.txt"), before);
+}
+
+TEST_F(FixedWriteFile, MismatchWithStatusTargetWritesNothingAndLeavesTheUnitUsable) {
+  const std::string before = std::string(1000, 'z');
+  write("mismatch.txt", before);
+  recio::open_unit(24, path("mismatch.txt"), recio::OpenStatus::unknown);
+  IoStatus st = 0;
+  const OutItem text[] = {OutItem::of_text("1.5")};
+  recio::write_fixed(24, FixedFormat::parse("(F10.5)"), text, &st);
+  EXPECT_EQ(st, 61);
+  recio::close_unit(24);
+  EXPECT_EQ(read("mismatch.txt"), before);
+
+  recio::open_unit(24, path("mismatch.txt"), recio::OpenStatus::unknown);
+  recio::write_fixed(24, FixedFormat::parse("(F10.5)"), text, &st);
+  EXPECT_EQ(st, 61);
+  EXPECT_EQ(write_text(24, "after"), 0);
+  recio::close_unit(24);
+  EXPECT_EQ(read("mismatch.txt"), "after\r\n");
+}
+
+TEST_F(FixedWriteFile, MismatchWithoutStatusTargetIsASevereFailure) {
+  const std::string file = path("fail.txt");
+  EXPECT_EXIT(
+      {
+        recio::open_unit(25, file, recio::OpenStatus::unknown);
+        const OutItem text[] = {OutItem::of_text("1.5")};
+        recio::write_fixed(25, FixedFormat::parse("(F10.5)"), text);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(61),
+      "^recio: severe \\(61\\): format/variable-type mismatch, unit 25, file " +
+          regex_quote(file) + "\n");
+}
+
+// Becomes the unprivileged user, so that permission bits apply also when the tests run
+// as root. Returns false when that is refused.
+bool drop_privileges() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+         ::setresuid(65534, 65534, 65534) == 0;
+}
+
+class FixedWriteReadOnly : public FixedWriteFile {
+protected:
+  void SetUp() override {
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+    write("ro.txt", before_);
+    std::filesystem::permissions(path("ro.txt"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+  }
+  const std::string before_ = "held\r\ncontent\r\n";
+};
+
+TEST_F(FixedWriteReadOnly, RecordToReadOnlyUnitIs47WithStatusTarget) {
+  const std::string file = path("ro.txt");
+  // The child exits with the status the write stored, 99 when it could not get there.
+  EXPECT_EXIT(
+      {
+        if (!drop_privileges()) std::_Exit(98);
+        recio::open_unit(26, file, recio::OpenStatus::unknown);
+        IoStatus st = 0;
+        const OutItem item[] = {OutItem::of_text("new")};
+        recio::write_fixed(26, as_text(), item, &st);
+        // The unit stays connected and closes without a message.
+        recio::close_unit(26);
+        std::_Exit(st == 0 ? 99 : st);
+      },
+      ::testing::ExitedWithCode(47), "^$");
+  EXPECT_EQ(read("ro.txt"), before_);
+}
+
+TEST_F(FixedWriteReadOnly, RecordToReadOnlyUnitWithoutStatusTargetIsASevereFailure) {
+  const std::string file = path("ro.txt");
+  EXPECT_EXIT(
+      {
+        if (!drop_privileges()) std::_Exit(98);
+        recio::open_unit(27, file, recio::OpenStatus::unknown);
+        const OutItem item[] = {OutItem::of_text("new")};
+        recio::write_fixed(27, as_text(), item);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(47),
+      "^recio: severe \\(47\\): write to READONLY file, unit 27, file " + regex_quote(file) +
+          "\n");
+  EXPECT_EQ(read("ro.txt"), before_);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Quellbarn: asks for a formatted real-array file, reads it behind its two counts, writes it without them.
+#include "recio/recio.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace {
+
+namespace io = recio::console_set;
+using recio::FixedFormat;
+using recio::FreeItem;
+using recio::OpenStatus;
+using recio::OutItem;
+using io::IoOutcome;
+
+// The text without its trailing blanks; leading blanks stay.
+std::string_view TRIM(std::span<const char> text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return {text.data(), n};
+}
+
+// All characters of a blank-padded text, as an open takes its name.
+std::string_view whole(std::span<const char> text) { return {text.data(), text.size()}; }
+
+int QUELLBARN() {
+  std::array<char, 120> input_name;
+  input_name.fill(' ');
+  std::array<char, 120> output_name;
+  output_name.fill(' ');
+  std::int32_t ncol = 0;
+  std::int32_t nrow = 0;
+  io::RealArray2 rarray;
+
+  const FixedFormat input_prompt =
+      FixedFormat::parse("(' Enter name of input formatted real array file: ')");
+  const FixedFormat output_prompt =
+      FixedFormat::parse("(' Enter name for output formatted real array file: ')");
+  const FixedFormat read_ok = FixedFormat::parse("(' - file ',A,' read ok.')");
+  const FixedFormat read_error = FixedFormat::parse("(' Error reading array from file ',A)");
+  const FixedFormat unexpected_end =
+      FixedFormat::parse("(' Unexpected end encountered to file ',A)");
+  const FixedFormat row_format = FixedFormat::parse("(7(1X,1PG14.7))");
+
+  // Ask for the input file until one opens; a missing file just asks again.
+  do {
+    io::write_fixed(6, input_prompt, io::no_items, /*advance=*/false);
+    io::read_record(5, input_name);
+  } while (io::open_unit(10, whole(input_name), OpenStatus::old, {.error = true}) ==
+           IoOutcome::error);
+  const OutItem input_item[] = {OutItem::of_text(TRIM(input_name))};
+
+  // The header: the values per row, then the number of rows.
+  const FreeItem header[] = {FreeItem::int32(ncol), FreeItem::int32(nrow)};
+  if (io::read_free(10, header, {.error = true}) == IoOutcome::error) {
+    io::write_fixed(6, read_error, input_item);
+    return 1;
+  }
+
+  io::allocate_array(rarray, ncol, nrow);
+  IoOutcome outcome = IoOutcome::ok;
+  for (std::int32_t i = 1; i <= nrow && outcome == IoOutcome::ok; ++i)
+    outcome = io::read_free(10, rarray.section(i), {.end = true, .error = true});
+  if (outcome != IoOutcome::ok) {
+    io::write_fixed(6, outcome == IoOutcome::end ? unexpected_end : read_error, input_item);
+    io::release_array(rarray);
+    return 1;
+  }
+  io::close_unit(10);
+  io::write_fixed(6, read_ok, input_item);
+  io::write_free(6);
+
+  io::write_fixed(6, output_prompt, io::no_items, /*advance=*/false);
+  io::read_record(5, output_name);
+  io::open_unit(20, whole(output_name), OpenStatus::unknown);
+  for (std::int32_t i = 1; i <= nrow; ++i) io::write_fixed(20, row_format, rarray.section(i));
+  io::close_unit(20);
+  const OutItem output_item[] = {OutItem::of_text(TRIM(output_name))};
+  io::write_fixed(6, read_ok, output_item);
+
+  io::release_array(rarray);
+  return 0;
+}
+
+} // namespace
+
+int main() { return recio::console_set::run_program(QUELLBARN); }
