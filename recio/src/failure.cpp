@@ -56,10 +56,8 @@ namespace detail {
 void fail_allocation() { report_failure(msg::no_memory); }
 } // namespace detail
 
-void check_subscript(std::string_view array, int position, std::int64_t value,
-                     std::int64_t lower, std::int64_t upper) {
-  if (value >= lower && value <= upper) [[likely]]
-    return;
+void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
+                            std::int64_t lower, std::int64_t upper) {
   bool below = value < lower;
   std::string text = "zamt: (";
   text += below ? "3" : "2";

@@ -23,6 +23,12 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> i
                  StatusTarget status) {
   Unit& u = unit_or_fail(unit, msg::write_error);
   if (u.read_only) return finish(msg::write_read_only, status, unit);
+  // "(A)" with one text item is the record itself: the common case of copying lines.
+  const auto& list = format.descriptors();
+  if (items.size() == 1 && list.size() == 1 && items[0].kind == OutItem::Kind::text &&
+      list[0].kind == FixedFormat::Kind::text && list[0].width == 0) {
+    return finish(append_record(u, items[0].text) == 0 ? 0 : msg::write_error, status, unit);
+  }
   UnitSink sink(u);
   finish(lay_out_records(format, items, TieRule::to_even, sink), status, unit);
 }

@@ -38,33 +38,39 @@ public:
 constexpr FreeRules file_rules{.cr_is_blank = true};
 constexpr FreeRules text_rules{.lf_is_blank = true};
 
-// The status of a read that could not take its first record.
-IoStatus first_record_status(ReadResult r, int error) {
-  (void)error;
-  return r == ReadResult::end ? -1 : msg::read_error;
+// Takes the record a statement begins with. On end of file or a refused read the
+// statement is finished here and false comes back.
+bool first_record(int unit, StatusTarget status, Unit*& u, std::string_view& rec) {
+  u = &unit_or_fail(unit, msg::read_error);
+  int error = 0;
+  ReadResult r = next_record(*u, rec, error);
+  if (r == ReadResult::ok) return true;
+  finish(r == ReadResult::end ? -1 : msg::read_error, status, unit);
+  return false;
+}
+
+// A whole record loses exactly one CR before its LF: it belongs to the line end.
+std::string_view without_line_end_cr(std::string_view rec) {
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  return rec;
 }
 
 } // namespace
 
 void read_free(int unit, std::span<const FreeItem> items, StatusTarget status) {
-  Unit& u = unit_or_fail(unit, msg::read_error);
+  Unit* u = nullptr;
   std::string_view rec;
-  int error = 0;
-  ReadResult r = next_record(u, rec, error);
-  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
+  if (!first_record(unit, status, u, rec)) return;
   while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-  UnitSource source(u);
+  UnitSource source(*u);
   finish(scan_free(source, rec, file_rules, items), status, unit);
 }
 
 void read_record(int unit, std::span<char> text, StatusTarget status) {
-  Unit& u = unit_or_fail(unit, msg::read_error);
+  Unit* u = nullptr;
   std::string_view rec;
-  int error = 0;
-  ReadResult r = next_record(u, rec, error);
-  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
-  // Exactly one CR before the LF belongs to the line end.
-  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  if (!first_record(unit, status, u, rec)) return;
+  rec = without_line_end_cr(rec);
   std::size_t n = rec.size() < text.size() ? rec.size() : text.size();
   std::memcpy(text.data(), rec.data(), n);
   std::memset(text.data() + n, ' ', text.size() - n);
@@ -72,13 +78,10 @@ void read_record(int unit, std::span<char> text, StatusTarget status) {
 }
 
 void read_record(int unit, std::string& line, std::size_t min_length, StatusTarget status) {
-  Unit& u = unit_or_fail(unit, msg::read_error);
+  Unit* u = nullptr;
   std::string_view rec;
-  int error = 0;
-  ReadResult r = next_record(u, rec, error);
-  if (r != ReadResult::ok) return finish(first_record_status(r, error), status, unit);
-  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-  line.assign(rec);
+  if (!first_record(unit, status, u, rec)) return;
+  line.assign(without_line_end_cr(rec));
   if (line.size() < min_length) line.resize(min_length, ' ');
   finish(0, status, unit);
 }

@@ -227,14 +227,17 @@ ReadResult take_bytes(Unit& u, char* dest, std::size_t count, std::size_t& taken
   return ReadResult::ok;
 }
 
-int append_bytes(Unit& u, std::string_view bytes) {
-  if (int e = end_reading(u); e != 0) {
-    if (u.write_errno == 0) {
-      u.write_errno = e;
-      u.write_op = OsOp::lseek;
-    }
+// Makes the unit ready to take output; returns its sticky write error, or 0.
+static int begin_output(Unit& u) {
+  if (int e = end_reading(u); e != 0 && u.write_errno == 0) {
+    u.write_errno = e;
+    u.write_op = OsOp::lseek;
   }
-  if (u.write_errno != 0) return u.write_errno;
+  return u.write_errno;
+}
+
+int append_bytes(Unit& u, std::string_view bytes) {
+  if (int e = begin_output(u); e != 0) return e;
   u.out.append(bytes);
   u.position += bytes.size();
   if (u.out.size() >= output_flush_size) return flush_unit(u);
@@ -248,8 +251,12 @@ int append_record(Unit& u, std::string_view bytes) {
     u.truncate_pending = false;
     u.cut_pending = true;
   }
-  if (int e = append_bytes(u, bytes); e != 0) return e;
-  return append_bytes(u, u.line_end);
+  if (int e = begin_output(u); e != 0) return e;
+  u.out.append(bytes);
+  u.out.append(u.line_end);
+  u.position += bytes.size() + u.line_end.size();
+  if (u.out.size() >= output_flush_size) return flush_unit(u);
+  return 0;
 }
 
 int flush_unit(Unit& u) {

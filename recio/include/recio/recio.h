@@ -76,17 +76,29 @@ void rewind_unit(int number);
 /// Closes every connected unit as `close_unit` does.
 void close_all_units();
 
+/// The byte offset of the next transfer on `unit`: 0 after open and rewind, advanced by
+/// every byte a statement consumed or wrote. 0 for a number that is not connected.
+std::uint64_t unit_position(int unit) noexcept;
+
 /// The failure path for a severe message: the message line and a stack trace on
 /// standard error, every unit closed so that nothing written is lost, exit status
 /// `message`. `unit` fills "unit %d"; its path fills "file %s". `detail` fills the
 /// text of message 408.
 [[noreturn]] void report_failure(int message, int unit = 0, std::string_view detail = {});
 
+namespace detail {
+[[noreturn]] void fail_subscript(std::string_view array, int position, std::int64_t value,
+                                 std::int64_t lower, std::int64_t upper);
+}
+
 /// Checks one subscript of an element access of array `array` (upper-case name);
 /// fails with message 408 and the check text when `value` lies outside
 /// [lower, upper]. `position` is the subscript's place, 1 for the first.
-void check_subscript(std::string_view array, int position, std::int64_t value,
-                     std::int64_t lower, std::int64_t upper);
+inline void check_subscript(std::string_view array, int position, std::int64_t value,
+                            std::int64_t lower, std::int64_t upper) {
+  if (value < lower || value > upper) [[unlikely]]
+    detail::fail_subscript(array, position, value, lower, upper);
+}
 
 /// Allocates a working array of `count` elements (lower bound 1 is the caller's
 /// business). A failed allocation, or a count whose byte size overflows, takes the
