@@ -1,11 +1,12 @@
 # Installs the build into a scratch prefix and runs each installed program's --version.
-# Variables: BUILD_DIR, PREFIX, TOOLS (semicolon list).
+# Variables: BUILD_DIR, PREFIX, TOOLS (comma-separated program names).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
+string(REPLACE "," ";" TOOLS "${TOOLS}")
 foreach(tool ${TOOLS})
   if(NOT EXISTS ${PREFIX}/bin/${tool})
     message(FATAL_ERROR "${tool} not installed in ${PREFIX}/bin")

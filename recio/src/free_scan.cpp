@@ -3,6 +3,7 @@
 
 #include "number_scan.h"
 
+#include <array>
 #include <cstring>
 
 namespace recio {
@@ -10,10 +11,31 @@ namespace {
 
 constexpr std::size_t text_value_limit = 2049;
 
+// The characters that end a number token, one set for each combination of the rules
+// that decide it (CR and LF as blanks, ")" as an end), so that cutting a token costs
+// one look-up per character.
+using CharSet = std::array<bool, 256>;
+
+const CharSet& number_stops(const FreeRules& rules) {
+  static const std::array<CharSet, 8> sets = [] {
+    std::array<CharSet, 8> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      CharSet& set = all[k];
+      set[' '] = set['\t'] = set[','] = set['/'] = true;
+      set['\r'] = (k & 1) != 0;
+      set['\n'] = (k & 2) != 0;
+      set[')'] = (k & 4) != 0;
+    }
+    return all;
+  }();
+  return sets[(rules.cr_is_blank ? 1u : 0u) | (rules.lf_is_blank ? 2u : 0u) |
+              (rules.paren_ends_token ? 4u : 0u)];
+}
+
 class Scanner {
 public:
   Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
-      : source_(source), rec_(first), rules_(rules) {}
+      : source_(source), rec_(first), rules_(rules), number_stops_(number_stops(rules)) {}
 
   // `Items` is a list of FreeItems or a run of reals that hands out one item each.
   template <typename Items> int run(const Items& items) {
@@ -41,7 +63,7 @@ private:
            (c == '\n' && rules_.lf_is_blank);
   }
   bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
-  bool ends_number(char c) const { return ends_text(c) || (c == ')' && rules_.paren_ends_token); }
+  bool ends_number(char c) const { return number_stops_[static_cast<unsigned char>(c)]; }
 
   bool next_record() {
     std::string_view rec;
@@ -102,30 +124,38 @@ private:
         return 0;
       }
       repeat_null_ = false;
-      int m = cut_value(item, repeat_value_, repeat_quoted_);
+      std::string_view value;
+      int m = cut_value(item, repeat_value_, value, repeat_quoted_);
       if (m != 0) {
         repeat_left_ = 0;
         return m;
       }
+      // The value is kept for the repetitions, which may come after its record has gone.
+      if (!repeat_quoted_) repeat_value_.assign(value);
       return assign(item, repeat_value_, repeat_quoted_);
     }
     if (rules_.star_message != 0 && rec_[pos_] == '*') return rules_.star_message;
     bool quoted = false;
-    int m = cut_value(item, value_, quoted);
+    std::string_view value;
+    int m = cut_value(item, value_, value, quoted);
     if (m != 0) return m;
-    return assign(item, value_, quoted);
+    return assign(item, value, quoted);
   }
 
-  // Cuts the value at pos_ for `item` into `out`; a quoted value has its delimiters
-  // removed and doubled delimiters undone, and may run over record ends.
-  int cut_value(const FreeItem& item, std::string& out, bool& quoted) {
-    out.clear();
+  // Cuts the value at pos_ for `item` into `value`. An unquoted value is a view of the
+  // current record; a quoted one is built in `buffer` with its delimiters removed and
+  // doubled delimiters undone, and may run over record ends.
+  int cut_value(const FreeItem& item, std::string& buffer, std::string_view& value,
+                bool& quoted) {
     char c = rec_[pos_];
     bool text = item.kind == FreeItem::Kind::text;
     if (c == '\'' || c == '"') {
       if (!text) return rules_.quote_message;
       quoted = true;
-      return cut_quoted(c, out);
+      buffer.clear();
+      int m = cut_quoted(c, buffer);
+      value = buffer;
+      return m;
     }
     quoted = false;
     std::size_t start = pos_;
@@ -135,7 +165,7 @@ private:
     } else {
       while (pos_ < rec_.size() && !ends_number(rec_[pos_])) ++pos_;
     }
-    out.assign(rec_.data() + start, pos_ - start);
+    value = rec_.substr(start, pos_ - start);
     return 0;
   }
 
@@ -205,6 +235,7 @@ private:
   std::string_view rec_;
   std::size_t pos_ = 0;
   const FreeRules& rules_;
+  const CharSet& number_stops_;
   int error_ = 0;
   bool after_comma_ = true;  // a comma before any value is a null value
   bool null_ = false;

@@ -86,4 +86,23 @@ int QUELLBARN() {
 
 } // namespace
 
-int main() { return recio::console_set::run_program(QUELLBARN); }
+constexpr recio::ToolInfo info{
+    "quellbarn",
+    "Usage: quellbarn [--help | --version]\n"
+    "\n"
+    "Strips the header from a formatted real array file. Takes no arguments for its job;\n"
+    "asks on the console, reading each answer as one line of standard input:\n"
+    "  input   the array file: two counts (values per row, number of rows), then the rows\n"
+    "          in free format; a missing file makes it ask again\n"
+    "  output  the file to write: the values again without the counts, seven G14.7\n"
+    "          fields of 15 columns to a record, records ending with CR LF\n"
+    "\n"
+    "Exit status: 0 after a complete run; 1 after \"Error reading array from file\" or\n"
+    "\"Unexpected end encountered to file\" on standard output; 8, 12 or 16 after a\n"
+    "diagnostic on standard error, by its severity (12 when standard input ends while a\n"
+    "name is read, 16 when the array cannot be created); 2 for an unknown argument.\n"};
+
+int main(int argc, char** argv) {
+  if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;
+  return recio::console_set::run_program(QUELLBARN);
+}
