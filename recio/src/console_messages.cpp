@@ -89,7 +89,7 @@ std::string system_call_detail(OsOp op, int error) {
   return d;
 }
 
-std::string location_line(const std::source_location& where) {
+std::string location_line(const Where& where) {
   // The routine's bare name: "int {anonymous}::QUELLBARN()" gives "QUELLBARN".
   std::string_view routine = where.function_name();
   routine = routine.substr(0, routine.find('('));

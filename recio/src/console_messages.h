@@ -2,9 +2,9 @@
 #pragma once
 
 #include "os_file.h"
+#include "recio/console_set.h"
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -37,7 +37,7 @@ std::string system_call_detail(OsOp op, int error);
 
 /// The location line that follows a diagnostic: " Error occurs at" and the routine, line
 /// and source file of the statement that failed.
-std::string location_line(const std::source_location& where);
+std::string location_line(const Where& where);
 
 /// Byte size that creating an array of `bytes` bytes claims: rounded up to a multiple of
 /// 8, plus 24 bytes of bookkeeping.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace recio::console_set {
@@ -95,6 +96,18 @@ void settle_line_end_quietly() noexcept {
   text += console_line_end;
   if (!write_to_terminal_device(text)) write_stderr(text);
   end_run(exit_status_for(cmsg::no_area));
+}
+
+// Memory set aside for the diagnostic itself, given back when the heap runs out.
+char* area_reserve = nullptr;
+
+// Any other storage the run cannot get (a unit's buffer, a record) ends the run as the
+// array's creation would: message 912, never an unhandled exception.
+[[noreturn]] void storage_not_reserved() {
+  std::set_new_handler(nullptr);
+  delete[] area_reserve;
+  area_reserve = nullptr;
+  no_area(0);
 }
 
 [[noreturn]] void refused(int unit, OsOp op, int error, const Where& where) {
@@ -330,6 +343,8 @@ std::string ask_for_name(int unit, const Where& where) {
 // Operations
 
 int run_program(int (*main_routine)(), Where where) {
+  if (area_reserve == nullptr) area_reserve = new (std::nothrow) char[64 * 1024];
+  std::set_new_handler(storage_not_reserved);
   occupy_closed_stream(0);
   occupy_closed_stream(1);
   occupy_closed_stream(2);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 
 namespace recio {
@@ -55,6 +56,35 @@ void report_failure(int message, int unit, std::string_view detail) {
 namespace detail {
 void fail_allocation() { report_failure(msg::no_memory); }
 } // namespace detail
+
+namespace {
+
+// Memory set aside at program start for the failure path itself: when the heap runs out
+// it is given back, so that the message and the trace can still be built.
+char* failure_reserve = nullptr;
+bool reporting_no_memory = false;
+
+// Any allocation the layer or a tool cannot get is message 41, whatever asked for it
+// (a unit's buffer, a record, a working array): the run never dies of an exception.
+[[noreturn]] void out_of_memory() {
+  if (reporting_no_memory) {
+    // Not even the failure path's own few allocations could be had: the message line
+    // alone, written without allocating, ends the run.
+    write_stderr("recio: severe (41): insufficient virtual memory\n");
+    std::_Exit(msg::no_memory);
+  }
+  reporting_no_memory = true;
+  delete[] failure_reserve;
+  failure_reserve = nullptr;
+  report_failure(msg::no_memory);
+}
+
+} // namespace
+
+void fail_on_allocation_failure() noexcept {
+  if (failure_reserve == nullptr) failure_reserve = new (std::nothrow) char[64 * 1024];
+  std::set_new_handler(out_of_memory);
+}
 
 void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
                             std::int64_t lower, std::int64_t upper) {

@@ -26,6 +26,10 @@ void finish(IoStatus status, StatusTarget target, int unit);
 /// Message of a refused open in the first convention set.
 int open_refusal_message(int error, bool directory) noexcept;
 
+/// From now on an allocation that cannot be satisfied takes the failure path with
+/// message 41 instead of throwing; a little memory is set aside for that path.
+void fail_on_allocation_failure() noexcept;
+
 /// Unit for a statement: the connected unit or the failure path (`missing` message).
 Unit& unit_or_fail(int number, int missing);
 

@@ -3,6 +3,7 @@
 
 #include "messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,8 +147,10 @@ public:
     return buf_.data() + col;
   }
   std::string_view record() const { return std::string_view(buf_.data(), high_); }
+  // Only the columns of the last record can hold anything but blanks: blanking just
+  // those keeps a record after a very long one as cheap as any other.
   void reset() {
-    buf_.assign(high_ < buf_.size() ? buf_.size() : high_, ' ');
+    std::fill_n(buf_.begin(), std::min(high_, buf_.size()), ' ');
     high_ = 0;
   }
 

@@ -1,6 +1,10 @@
 // OS layer: system calls through a replaceable table, retried on EINTR.
 #include "os_file.h"
 
+#ifdef RECIO_FAULT_INJECTION
+#include "os_fault.h"
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -21,6 +25,12 @@ int sys_fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 constexpr OsCalls default_calls{sys_open,      sys_read,  sys_write, sys_lseek,
                                 sys_ftruncate, sys_close, sys_fstat};
 OsCalls calls = default_calls;
+
+#ifdef RECIO_FAULT_INJECTION
+// Test builds: before the program starts, a run may be handed a plan of refused calls
+// or a call log through its environment (os_fault.h). Release builds carry no hook.
+[[maybe_unused]] const bool fault_plan_read = (arm_fault_plan_from_environment(calls), true);
+#endif
 
 // Repeats a call that a signal interrupted before it did anything.
 template <typename F> auto retry_after_signal(F&& f) {

@@ -27,7 +27,11 @@ ReadResult fill_reals(Unit& u, float* dest, std::size_t count, std::ptrdiff_t st
     std::size_t want = std::min(count - done, chunk_items);
     std::string_view bytes;
     ReadResult r = peek_bytes(u, want * 4, bytes, error);
-    if (r == ReadResult::error) return r;
+    if (r == ReadResult::error) {
+      // A refused read: the bytes read before it still go to their items, as they do
+      // when the items come one by one, and the statement stops there.
+      bytes = std::string_view(u.in.data() + u.in_begin, u.in_end - u.in_begin);
+    }
     std::size_t whole = std::min(want, bytes.size() / 4);
     const char* src = bytes.data();
     float* out = dest + static_cast<std::ptrdiff_t>(done) * stride;
@@ -48,7 +52,7 @@ ReadResult fill_reals(Unit& u, float* dest, std::size_t count, std::ptrdiff_t st
         std::memcpy(dest + static_cast<std::ptrdiff_t>(done) * stride, src + whole * 4, rest);
         consume_bytes(u, rest);
       }
-      return ReadResult::end;
+      return r == ReadResult::error ? r : ReadResult::end;
     }
   }
   return ReadResult::ok;

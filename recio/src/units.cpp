@@ -92,6 +92,7 @@ void close_all_units() {
 }
 
 int run_program(void (*main_routine)()) {
+  fail_on_allocation_failure();
   occupy_closed_stream(0, O_RDONLY);
   occupy_closed_stream(1, O_RDONLY);
   occupy_closed_stream(2, O_RDONLY);

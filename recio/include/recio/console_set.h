@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -45,7 +44,26 @@ inline constexpr int error_unit = 0;   ///< standard error: diagnostics only
 inline constexpr int input_unit = 5;   ///< standard input
 inline constexpr int output_unit = 6;  ///< standard output, with carriage control
 
-using Where = std::source_location;
+/// Where in the tool a statement stands, for the location line of a diagnostic. Filled
+/// in at the call by the default argument `Where::current()`.
+class Where {
+public:
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 const char* function = __builtin_FUNCTION(),
+                                 unsigned line = __builtin_LINE()) noexcept {
+    return Where(file, function, line);
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr const char* function_name() const noexcept { return function_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+private:
+  constexpr Where(const char* file, const char* function, unsigned line) noexcept
+      : file_(file), function_(function), line_(line) {}
+  const char* file_;
+  const char* function_;
+  unsigned line_;
+};
 
 /// Connects units 5, 6 and 0, runs the tool's main routine, closes every unit still
 /// connected (an owed console line end is written) and returns the routine's result as

@@ -1,0 +1,83 @@
+// Writes a head file of any number of records for timing kestrovan (700 records ~ 61 MB).
+//
+// Usage: gen_heads <output-file> <records>
+//
+// Records are laid out as the model writes them (86,988 bytes each: a 44-byte header,
+// then 104 x 209 single-precision heads, least significant byte first). Stress period
+// 1 has one step, later periods two, so record 685 is time step 2 of period 343. The
+// heads are a fixed smooth field shifted by a small amount per record, so that the
+// generator itself stays fast for files of several hundred megabytes.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int nrow = 104;
+constexpr int ncol = 209;
+constexpr std::size_t record_bytes = 44 + 4 * nrow * ncol;
+
+void put_bits(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put_float(unsigned char* p, float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  put_bits(p, bits);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: gen_heads <output-file> <records>\n");
+    return 2;
+  }
+  const long records = std::strtol(argv[2], nullptr, 10);
+  if (records < 0) {
+    std::fprintf(stderr, "gen_heads: record count must not be negative\n");
+    return 2;
+  }
+  std::vector<double> base(static_cast<std::size_t>(nrow * ncol));
+  for (int r = 0; r < nrow; ++r)
+    for (int c = 0; c < ncol; ++c)
+      base[static_cast<std::size_t>(r * ncol + c)] =
+          118.0 - 32.0 * c / (ncol - 1.0) + 0.2 * std::sin(r / 7.0) * std::cos(c / 11.0);
+
+  std::FILE* out = std::fopen(argv[1], "wb");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::vector<unsigned char> rec(record_bytes);
+  const char label[] = "            HEAD";
+  double total = 0.0;
+  for (long n = 1; n <= records; ++n) {
+    const auto period = static_cast<std::int32_t>(n == 1 ? 1 : n / 2 + 1);
+    const auto step = static_cast<std::int32_t>(n == 1 ? 1 : n % 2 + 1);
+    total += n == 1 ? 1.0 : 15.0;
+    put_bits(&rec[0], static_cast<std::uint32_t>(step));
+    put_bits(&rec[4], static_cast<std::uint32_t>(period));
+    put_float(&rec[8], static_cast<float>(n == 1 ? 1.0 : 15.0 * step));
+    put_float(&rec[12], static_cast<float>(total));
+    std::memcpy(&rec[16], label, 16);
+    put_bits(&rec[32], ncol);
+    put_bits(&rec[36], nrow);
+    put_bits(&rec[40], 1);
+    const double shift = -0.0001 * total + 0.5 * std::sin(total / 58.0);
+    for (std::size_t i = 0; i < base.size(); ++i)
+      put_float(&rec[44 + 4 * i], static_cast<float>(base[i] + shift));
+    if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) {
+      std::perror(argv[1]);
+      return 1;
+    }
+  }
+  if (std::fclose(out) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,102 @@
+// Writes a sample binary head file of the model for kestrovan: one record per saved time step.
+//
+// Usage: gen_bigtrn <output-file> [records]
+//
+// Each record is 86,988 bytes, least significant byte first: the header (time step,
+// stress period, time in the period, total time, the label "            HEAD",
+// 209 columns, 104 rows, layer 1), then the 104 x 209 heads in metres, row by row.
+// Stress period 1 is a steady state of one step; every later period lasts 30 days in
+// two steps, so record 685 (the default run has 700) is time step 2 of period 343.
+// The heads slope from about 118 m in the west to 86 m in the east, with a
+// recharge mound in the north, a pumping cone near row 60, column 150, a seasonal
+// swing and a slow decline over the years. Output is the same on every run.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int nrow = 104;
+constexpr int ncol = 209;
+constexpr double pi = 3.14159265358979323846;
+constexpr double period_days = 30.0;
+
+void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void put_i32(std::vector<unsigned char>& out, std::int32_t v) {
+  put_u32(out, static_cast<std::uint32_t>(v));
+}
+void put_f32(std::vector<unsigned char>& out, float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  put_u32(out, bits);
+}
+
+// Head in metres at (row, col) after `days` of simulated time.
+double head(int row, int col, double days) {
+  const double r = row, c = col;
+  const double years = days / 365.25;
+  double h = 118.0 - 32.0 * (c - 1.0) / (ncol - 1.0);              // regional slope
+  h += 4.0 * std::exp(-((r - 20.0) * (r - 20.0) / 300.0 + (c - 70.0) * (c - 70.0) / 900.0));
+  const double d2 = (r - 60.0) * (r - 60.0) + (c - 150.0) * (c - 150.0);
+  h -= (2.5 + 0.08 * years) * std::exp(-d2 / 120.0);               // pumping cone deepens
+  h += 0.6 * std::sin(2.0 * pi * days / 365.25) * (0.5 + 0.5 * r / nrow);  // seasons
+  h -= 0.05 * years;                                               // slow decline
+  h += 0.15 * std::sin(r / 7.0) * std::cos(c / 11.0);              // texture
+  return h;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: gen_bigtrn <output-file> [records]\n");
+    return 2;
+  }
+  const long records = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 700;
+  if (records < 0) {
+    std::fprintf(stderr, "gen_bigtrn: record count must not be negative\n");
+    return 2;
+  }
+  std::FILE* out = std::fopen(argv[1], "wb");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::vector<unsigned char> rec;
+  rec.reserve(86988);
+  double total = 0.0;
+  for (long n = 1; n <= records; ++n) {
+    const std::int32_t period = n == 1 ? 1 : static_cast<std::int32_t>(n / 2 + 1);
+    const std::int32_t step = n == 1 ? 1 : static_cast<std::int32_t>(n % 2 + 1);
+    const double step_length = n == 1 ? 1.0 : period_days / 2.0;
+    total += step_length;
+    const double in_period = n == 1 ? 1.0 : step * step_length;
+    rec.clear();
+    put_i32(rec, step);
+    put_i32(rec, period);
+    put_f32(rec, static_cast<float>(in_period));
+    put_f32(rec, static_cast<float>(total));
+    const char label[] = "            HEAD";
+    rec.insert(rec.end(), label, label + 16);
+    put_i32(rec, ncol);
+    put_i32(rec, nrow);
+    put_i32(rec, 1);
+    for (int row = 1; row <= nrow; ++row)
+      for (int col = 1; col <= ncol; ++col) put_f32(rec, static_cast<float>(head(row, col, total)));
+    if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) {
+      std::perror(argv[1]);
+      return 1;
+    }
+  }
+  if (std::fclose(out) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Generates the sample head file, runs kestrovan on it and shows Kestrovan.out byte for byte.
+set -u
+usage="usage: run_kestrovan.sh <build-dir> <work-dir>"
+build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
+work_dir=${2:?$usage}
+
+mkdir -p "$work_dir" || exit 2
+rm -f "$work_dir/Kestrovan.out"
+"$build_dir/examples/gen_bigtrn" "$work_dir/bigtrn.hds" 700 || exit 2
+
+(cd "$work_dir" && "$build_dir/tools/kestrovan")
+status=$?
+
+size=$(wc -c < "$work_dir/bigtrn.hds")
+echo "bigtrn.hds: $size bytes, $(( size / 86988 )) records of 86,988 bytes" \
+     "(record 685 is time step 2 of stress period 343)"
+if [ -f "$work_dir/Kestrovan.out" ]; then
+  echo "Kestrovan.out ($(wc -c < "$work_dir/Kestrovan.out") bytes; \$ marks the LF, ^M the CR):"
+  cat -A "$work_dir/Kestrovan.out" | sed 's/^/    /'
+  echo "  record 1: mean head (42,12) - mean head (42,13)"
+  echo "  record 2: mean head (43,12) - mean head (42,12)"
+else
+  echo "Kestrovan.out: not written"
+fi
+echo "exit status: $status"
+exit $status

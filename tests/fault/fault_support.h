@@ -1,0 +1,458 @@
+// Shared by the fault suites: what a child does to itself before exec, call logs, file snapshots,
+// fixtures.
+#pragma once
+
+#include "tools/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fault {
+
+namespace fs = std::filesystem;
+using tool_run::Result;
+using tool_run::TempDir;
+
+// ---------------------------------------------------------------------------
+// The child between fork and exec
+
+/// What a tool's process is given on top of its directory and standard input.
+struct ChildSetup {
+  std::string plan;  ///< RECIO_FAULT_PLAN: refused calls, "write:3:ENOSPC,..."
+  std::string trace; ///< RECIO_FAULT_TRACE: file that logs every call of the OS layer
+  rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;
+  bool ignore_sigxfsz = false; ///< a write beyond the file size limit then fails with EFBIG
+  bool ignore_sigpipe = false; ///< a write to a closed pipe then fails with EPIPE
+  bool close_stdin = false;
+  bool close_stdout = false;
+  bool stdout_to_null = false;
+  bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
+  /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
+  std::string asan_options;
+};
+
+/// Read by `apply_child_setup` in the forked child; set by `run_tool` just before.
+inline ChildSetup child_setup;
+
+inline void apply_child_setup() {
+  const ChildSetup &c = child_setup;
+  // A session of its own: the tool has no controlling terminal, so what it would show
+  // on the terminal device comes to standard error, where the test sees it.
+  (void)::setsid();
+  if (c.plan.empty())
+    ::unsetenv("RECIO_FAULT_PLAN");
+  else
+    ::setenv("RECIO_FAULT_PLAN", c.plan.c_str(), 1);
+  if (c.trace.empty())
+    ::unsetenv("RECIO_FAULT_TRACE");
+  else
+    ::setenv("RECIO_FAULT_TRACE", c.trace.c_str(), 1);
+  if (!c.asan_options.empty()) {
+    const char *given = std::getenv("ASAN_OPTIONS");
+    const std::string options = given != nullptr && *given != '\0'
+                                    ? std::string(given) + ":" + c.asan_options
+                                    : c.asan_options;
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+  }
+  if (c.ignore_sigxfsz)
+    std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, c.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  if (c.stdout_to_null) {
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 1) < 0)
+      ::_exit(126);
+    ::close(null);
+  }
+  if (c.close_stdin)
+    ::close(0);
+  if (c.close_stdout)
+    ::close(1);
+  if (c.unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0)
+      ::_exit(126);
+  }
+  if (c.file_size_limit != RLIM_INFINITY) {
+    rlimit l{c.file_size_limit, c.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &l) != 0)
+      ::_exit(126);
+  }
+  if (c.address_space_limit != RLIM_INFINITY) {
+    rlimit l{c.address_space_limit, c.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &l) != 0)
+      ::_exit(126);
+  }
+}
+
+/// Runs the built tool `tool` in `dir` with `input` on standard input and `setup` applied.
+inline Result run_tool(const std::string &tool, const TempDir &dir, const std::string &input = {},
+                       const ChildSetup &setup = {}) {
+  child_setup = setup;
+  return tool_run::run(tool_run::tool_path(tool), dir.path(), input, {}, apply_child_setup);
+}
+
+/// A run whose standard output and error go through pipes (so that no file size limit
+/// applies to them), with the child's peak resident size.
+struct Measured : Result {
+  long max_rss_kb = 0;
+};
+
+inline Measured run_piped(const std::string &tool, const TempDir &dir,
+                          const std::string &input = {}, const ChildSetup &setup = {}) {
+  TempDir io;
+  io.write("stdin", input);
+  const std::string in_path = (io / "stdin").string();
+  const std::string program = tool_run::tool_path(tool);
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  child_setup = setup;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(in_path.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(in);
+    if (::chdir(dir.path().c_str()) != 0)
+      ::_exit(127);
+    apply_child_setup();
+    ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Measured m;
+  pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string *sinks[2] = {&m.out, &m.err};
+  int open_pipes = 2;
+  while (open_pipes > 0) {
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (p[k].fd < 0 || p[k].revents == 0)
+        continue;
+      char buf[65536];
+      ssize_t n = ::read(p[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[k]->append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(p[k].fd);
+        p[k].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  int w = 0;
+  rusage usage{};
+  while (::wait4(pid, &w, 0, &usage) < 0 && errno == EINTR) {
+  }
+  m.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+  m.max_rss_kb = usage.ru_maxrss;
+  return m;
+}
+
+// ---------------------------------------------------------------------------
+// The OS layer's call log
+
+/// One logged call: "write /tmp/x/out.dat 52" or "read fd:0 -1 EIO injected".
+struct Call {
+  std::string op;
+  std::string file;  ///< as the call log names it: a path, or "fd:N"
+  std::string name;  ///< the file's last path component, or "fd:N"
+  long result = 0;   ///< the return value; -1 for a refusal
+  std::string error; ///< errno name of a refusal
+  bool injected = false;
+};
+
+inline std::vector<Call> read_calls(const fs::path &log) {
+  std::vector<Call> calls;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    Call c;
+    words >> c.op >> c.file >> c.result;
+    if (c.result < 0)
+      words >> c.error;
+    std::string tail;
+    words >> tail;
+    c.injected = tail == "injected";
+    c.name = c.file.rfind("fd:", 0) == 0 ? c.file : fs::path(c.file).filename().string();
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+/// Whether the tools were built with the fault plan compiled in: a run asked for a call
+/// log leaves one.
+inline bool seam_compiled_in(const fs::path &log) { return fs::exists(log); }
+
+// ---------------------------------------------------------------------------
+// Files and messages
+
+/// Every entry of a directory: regular files by content, anything else as "<dir>".
+using Files = std::map<std::string, std::string>;
+
+inline Files snapshot(const TempDir &dir) {
+  Files files;
+  for (const auto &e : fs::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    files[name] = e.is_regular_file() ? dir.read(name) : std::string("<dir>");
+  }
+  return files;
+}
+
+inline void expect_files(const Files &actual, const Files &expected) {
+  for (const auto &[name, bytes] : expected) {
+    auto it = actual.find(name);
+    if (it == actual.end()) {
+      ADD_FAILURE() << name << " is missing";
+      continue;
+    }
+    if (it->second != bytes) {
+      std::size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at])
+        ++at;
+      ADD_FAILURE() << name << ": " << it->second.size() << " bytes where " << bytes.size()
+                    << " were expected, first difference at byte " << at;
+    }
+  }
+  for (const auto &[name, bytes] : actual)
+    if (expected.find(name) == expected.end())
+      ADD_FAILURE() << name << " should not exist (" << bytes.size() << " bytes)";
+}
+
+/// The path a tool resolves a relative file name to, as its messages show it.
+inline std::string abs_path(const TempDir &dir, const std::string &name) {
+  return (fs::canonical(dir.path()) / name).string();
+}
+
+/// "recio: severe (N): <text>, unit U, file P" of the first three tools.
+inline std::string severe(int number, const std::string &text, int unit, const std::string &path) {
+  return "recio: severe (" + std::to_string(number) + "): " + text + ", unit " +
+         std::to_string(unit) + ", file " + path;
+}
+
+inline std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos)
+      nl = text.size();
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+/// Standard error of a failure of the first three tools: the message line, then the
+/// trace header and at least one frame line.
+inline void expect_severe(const Result &r, int status, const std::string &message_line) {
+  EXPECT_EQ(r.status, status % 256);
+  const std::vector<std::string> lines = lines_of(r.err);
+  ASSERT_GE(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0], message_line);
+  EXPECT_EQ(lines[1], tool_run::trace_header);
+}
+
+/// Standard error of a diagnostic of the header-stripping tool: its line, then the
+/// location line, and nothing else.
+inline void expect_diagnostic(const Result &r, int status, const std::string &message_line) {
+  EXPECT_EQ(r.status, status);
+  const std::vector<std::string> lines = lines_of(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_EQ(lines[0], message_line);
+  EXPECT_EQ(lines[1].rfind(" Error occurs at ", 0), 0u) << lines[1];
+}
+
+/// Message 22 of the header-stripping tool for a refused system call.
+inline std::string refused_call(const std::string &call, int code, int unit) {
+  return "An I/O error was detected (system call=" + call + ", errno=" + std::to_string(code) +
+         ", unit=" + std::to_string(unit) + ").";
+}
+
+// ---------------------------------------------------------------------------
+// Ombrel: listings and their echo
+
+inline const std::string ombrel_front_header =
+    "  CELL-BY-CELL FLOW TERMS   FLOW FRONT FACE   ROW 42 COLUMN 12 LAYER 1";
+inline const std::string ombrel_right_header =
+    "  CELL-BY-CELL FLOW TERMS   FLOW RIGHT FACE   ROW 42 COLUMN 12 LAYER 1";
+
+/// A listing line of output time `time` whose value field (columns 56 to 75) begins
+/// with `value`.
+inline std::string listing_line(int time, const std::string &value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "  TIME STEP %4d STRESS PERIOD %4d  CELL (42,12)", 1, time);
+  std::string line(text);
+  line.resize(55, ' ');
+  return line + value;
+}
+
+/// A header and one line per value, LF-ended.
+inline std::string listing(const std::string &header, const std::vector<std::string> &values) {
+  std::string bytes = header + "\n";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    bytes += listing_line(static_cast<int>(i + 1), values[i]) + "\n";
+  return bytes;
+}
+
+/// The console echo of one line: the line as the 400-byte JUNK, six records of a blank
+/// and up to 79 characters.
+inline std::string echo_of(std::string line) {
+  line.resize(400, ' ');
+  std::string out;
+  for (std::size_t start = 0; start < line.size(); start += 79)
+    out += " " + line.substr(start, 79) + "\n";
+  return out;
+}
+
+inline std::string echo_of_lines(const std::string &bytes) {
+  std::string out;
+  for (const std::string &l : lines_of(bytes))
+    out += echo_of(l);
+  return out;
+}
+
+inline const std::string nan_field = " NaN" + std::string(20, ' ');
+
+// ---------------------------------------------------------------------------
+// Pellarin: array files
+
+inline constexpr std::size_t array_records = 3120;
+inline constexpr std::size_t row42_second = 1232;
+inline constexpr std::size_t row43_second = 1262;
+
+/// Records of a layer array in "(1X,7E15.6)"-like columns, 106 bytes each, so that the
+/// file is larger than the layer's read buffer; the two patched records hold 12.5 seven
+/// times.
+inline std::vector<std::string> array_records_of(std::size_t count = array_records) {
+  std::vector<std::string> recs;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string rec = " ";
+    for (std::size_t k = 0; k < 7; ++k) {
+      char v[32];
+      std::snprintf(v, sizeof v, "%15.6E", 1.0 + static_cast<double>((i * 7 + k) % 997) / 10.0);
+      rec += v;
+    }
+    recs.push_back(i == row42_second || i == row43_second ? "12.5 12.5 12.5 12.5 12.5 12.5 12.5"
+                                                          : rec);
+  }
+  return recs;
+}
+
+inline std::string join_records(const std::vector<std::string> &recs, const std::string &end) {
+  std::string bytes;
+  for (const std::string &r : recs)
+    bytes += r + end;
+  return bytes;
+}
+
+/// Replacement values 3, 12.5 and 7, one per record.
+inline const std::string pellarin_tvalues = "3\n12.5\n7\n";
+
+/// What the output holds for the first `count` input records: each copied record padded
+/// to 132 bytes (kept whole when longer), the patched ones as seven G15.6 fields.
+inline std::string pellarin_output(const std::vector<std::string> &recs, std::size_t count) {
+  const std::string g_12_5 = "    12.5000    ";
+  const std::string row42 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    3.00000    " + g_12_5 + g_12_5;
+  const std::string row43 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    7.00000    " + g_12_5 + g_12_5;
+  std::string out;
+  for (std::size_t i = 1; i <= count; ++i) {
+    if (i == row42_second) {
+      out += row42 + "\r\n";
+    } else if (i == row43_second) {
+      out += row43 + "\r\n";
+    } else {
+      std::string r = recs[i - 1];
+      if (r.size() < 132)
+        r.resize(132, ' ');
+      out += r + "\r\n";
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Kestrovan: head files
+
+inline constexpr std::size_t head_record_bytes = 86988;
+
+inline std::string le32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+inline std::string le_float(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  return le32(bits);
+}
+
+/// One saved time step with the heads of cells (42,12), (42,13) and (43,12).
+inline std::string head_record(std::int32_t step, std::int32_t period, float h42_12, float h42_13,
+                               float h43_12, std::int32_t layer = 1) {
+  std::string r = le32(static_cast<std::uint32_t>(step)) +
+                  le32(static_cast<std::uint32_t>(period)) + le_float(15.0f) + le_float(1.0f) +
+                  "            HEAD" + le32(209) + le32(104) +
+                  le32(static_cast<std::uint32_t>(layer));
+  r.reserve(head_record_bytes);
+  for (std::uint32_t n = 0; n < 104 * 209; ++n)
+    r += le_float(100.0f + static_cast<float>(n % 512));
+  r.replace(34364, 4, le_float(h42_12));
+  r.replace(34368, 4, le_float(h42_13));
+  r.replace(35200, 4, le_float(h43_12));
+  return r;
+}
+
+/// Four steps, the second the chosen one (step 2 of period 343). At that step the sums
+/// are 1370, 685 and 2740, so the means are 2, 1 and 4 and the differences 1 and 2.
+inline std::string four_step_head_file() {
+  return head_record(1, 342, 1370.0f, 685.0f, 2740.0f) + head_record(2, 343, 0.0f, 0.0f, 0.0f) +
+         head_record(1, 344, 5.0f, 6.0f, 7.0f) + head_record(2, 344, 8.0f, 9.0f, 10.0f);
+}
+inline const std::string four_step_output = "   1.00000\r\n   2.00000\r\n";
+
+// ---------------------------------------------------------------------------
+// Quellbarn: the dialogue
+
+inline const std::string input_prompt = "Enter name of input formatted real array file: ";
+inline const std::string output_prompt = "Enter name for output formatted real array file: ";
+inline const std::string quellbarn_in = "3 2\n1.0 -2.5 0.05\n100, 7 0.25\n";
+inline const std::string quellbarn_out = "   1.000000      -2.500000      5.0000001E-02\r\n"
+                                         "   100.0000       7.000000      0.2500000    \r\n";
+/// Standard output, redirected, of a run that reads in.dat and writes out.dat.
+inline const std::string quellbarn_transcript =
+    input_prompt + "- file in.dat read ok.\n\n" + output_prompt + "- file out.dat read ok.\n";
+
+} // namespace fault

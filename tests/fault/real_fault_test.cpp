@@ -1,0 +1,334 @@
+// Real faults without the call table: a full disk, a directory for a file, a read-only output,
+// memory that runs out.
+#include "fault/fault_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace fault;
+
+// The sanitizers reserve terabytes of address space for their shadow memory, so an
+// address-space limit cannot be tried on their builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// ---------------------------------------------------------------------------
+// Inputs of a small, complete run of each tool, and what the run writes
+
+const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
+const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
+const std::string ombrel_report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
+const std::vector<std::string> records = array_records_of();
+const std::string hcond2 = join_records(records, "\n");
+const std::string hcond3 = pellarin_output(records, array_records);
+
+std::string ombrel_echo() {
+  return echo_of_lines(front_listing) +
+         echo_of_lines(right_listing.substr(right_listing.find('\n') + 1));
+}
+
+struct ToolRun {
+  std::string tool;
+  std::string input;        ///< standard input
+  Files inputs;             ///< laid out before the run
+  std::string output;       ///< the file the tool writes
+  std::string output_bytes; ///< what a complete run leaves in it
+};
+
+const std::vector<ToolRun> &tool_runs() {
+  static const std::vector<ToolRun> runs{
+      {"ombrel",
+       "",
+       {{"flowfrontface.dat", front_listing}, {"flowrightface.dat", right_listing}},
+       "Ombrel_Report.out",
+       ombrel_report},
+      {"pellarin",
+       "",
+       {{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}},
+       "hcond3.ref",
+       hcond3},
+      {"kestrovan", "", {{"bigtrn.hds", four_step_head_file()}}, "Kestrovan.out", four_step_output},
+      {"quellbarn", "in.dat\nout.dat\n", {{"in.dat", quellbarn_in}}, "out.dat", quellbarn_out},
+  };
+  return runs;
+}
+
+const ToolRun &tool_run_of(const std::string &tool) {
+  for (const ToolRun &t : tool_runs())
+    if (t.tool == tool)
+      return t;
+  throw std::logic_error("no such tool " + tool);
+}
+
+void lay_out(const TempDir &dir, const ToolRun &t) {
+  for (const auto &[name, bytes] : t.inputs)
+    dir.write(name, bytes);
+}
+
+Files plus(Files files, const std::string &name, const std::string &bytes) {
+  files[name] = bytes;
+  return files;
+}
+
+// ---------------------------------------------------------------------------
+// A full disk: the file size limit, with SIGXFSZ ignored so that the write that would
+// pass the limit fails with EFBIG. The first write is cut at the limit, so the file
+// holds exactly the output's first `limit` bytes.
+
+TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsWhatFitted) {
+  for (const ToolRun &t : tool_runs()) {
+    SCOPED_TRACE(t.tool);
+    TempDir dir;
+    lay_out(dir, t);
+    ChildSetup s;
+    s.ignore_sigxfsz = true;
+    // Standard output and error are pipes, which the limit does not reach.
+    const Measured whole = run_piped(t.tool, dir, t.input);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(dir.read(t.output), t.output_bytes);
+
+    TempDir full;
+    lay_out(full, t);
+    // Kestrovan's limit falls right after its first record: that record stays whole.
+    s.file_size_limit = t.tool == "pellarin"    ? 100000
+                        : t.tool == "kestrovan" ? 12
+                        : t.tool == "ombrel"    ? 30
+                                                : 50;
+    const Measured r = run_piped(t.tool, full, t.input, s);
+    expect_files(snapshot(full),
+                 plus(t.inputs, t.output, t.output_bytes.substr(0, s.file_size_limit)));
+    if (t.tool == "quellbarn") {
+      expect_diagnostic(r, 12, refused_call("write", EFBIG, 20));
+      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
+    } else {
+      const int unit = t.tool == "ombrel" ? 100 : 3;
+      expect_severe(r, 38, severe(38, "error during write", unit, abs_path(full, t.output)));
+      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A directory where a file is expected
+
+TEST(DirectoryForAFile, TheOpenFails) {
+  struct Case {
+    std::string tool;
+    std::string directory; ///< the name that is a directory
+    int unit;
+    std::string out; ///< standard output up to the failure
+  };
+  const Case cases[] = {
+      {"ombrel", "flowfrontface.dat", 111, ""},
+      {"ombrel", "flowrightface.dat", 111, echo_of_lines(front_listing)},
+      {"ombrel", "Ombrel_Report.out", 100, ombrel_echo()},
+      {"pellarin", "TValues.dat", 1, ""},
+      {"pellarin", "hcond2.ref", 2, ""},
+      {"pellarin", "hcond3.ref", 3, ""},
+      {"kestrovan", "bigtrn.hds", 2, ""},
+      {"kestrovan", "Kestrovan.out", 3, ""},
+      {"quellbarn", "in.dat", 10, input_prompt},
+      {"quellbarn", "out.dat", 20, input_prompt + "- file in.dat read ok.\n\n" + output_prompt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tool + " with " + c.directory + " a directory");
+    const ToolRun &t = tool_run_of(c.tool);
+    TempDir dir;
+    lay_out(dir, t);
+    fs::remove(dir / c.directory);
+    fs::create_directory(dir / c.directory);
+    const Result r = run_tool(c.tool, dir, t.input);
+    if (c.tool == "quellbarn") {
+      expect_diagnostic(r, 8,
+                        "An I/O statement cannot be executed for a directory (unit=" +
+                            std::to_string(c.unit) + ").");
+    } else {
+      expect_severe(r, 30, severe(30, "open failure", c.unit, abs_path(dir, c.directory)));
+    }
+    EXPECT_EQ(r.out, c.out);
+    Files want = t.inputs;
+    want[c.directory] = "<dir>";
+    expect_files(snapshot(dir), want);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A read-only output file, for a user the permission bits apply to
+
+TEST(ReadOnlyOutput, TheFirstRecordWrittenIsRefused) {
+  const std::string earlier = "held content from an earlier run\r\n";
+  for (const ToolRun &t : tool_runs()) {
+    SCOPED_TRACE(t.tool);
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    lay_out(dir, t);
+    dir.write(t.output, earlier);
+    fs::permissions(dir / t.output,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ChildSetup s;
+    s.unprivileged = true;
+    const Result r = run_tool(t.tool, dir, t.input, s);
+    if (t.tool == "quellbarn") {
+      // Opened for reading only, the unit's held-back output is refused by the system
+      // when the unit is closed.
+      expect_diagnostic(r, 12, refused_call("write", EBADF, 20));
+      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
+    } else {
+      const int unit = t.tool == "ombrel" ? 100 : 3;
+      expect_severe(r, 47, severe(47, "write to READONLY file", unit, abs_path(dir, t.output)));
+      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
+    }
+    expect_files(snapshot(dir), plus(t.inputs, t.output, earlier));
+  }
+}
+
+// A report that cannot be created in a directory the user may not write: the open is
+// refused even for reading (9), and the listings, which the user may only read, are
+// opened for reading only and read as usual.
+TEST(ReadOnlyOutput, OmbrelReportThatCannotBeCreated) {
+  const ToolRun &t = tool_run_of("ombrel");
+  TempDir dir;
+  lay_out(dir, t);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  ChildSetup s;
+  s.unprivileged = true;
+  const Result r = run_tool("ombrel", dir, {}, s);
+  expect_severe(
+      r, 9, severe(9, "permission to access file denied", 100, abs_path(dir, "Ombrel_Report.out")));
+  EXPECT_EQ(r.out, ombrel_echo());
+  expect_files(snapshot(dir), t.inputs);
+}
+
+// ---------------------------------------------------------------------------
+// Memory that runs out: an address-space limit
+
+Result run_limited(const ToolRun &t, const TempDir &dir, rlim_t limit) {
+  ChildSetup s;
+  s.address_space_limit = limit;
+  return run_tool(t.tool, dir, t.input, s);
+}
+
+// The smallest limit, to 64 KiB, under which `succeeds` holds.
+rlim_t least_limit(const std::function<bool(rlim_t)> &succeeds) {
+  rlim_t fails = 1 << 20;
+  rlim_t works = rlim_t{1} << 30;
+  while (works - fails > 64 * 1024) {
+    const rlim_t mid = (fails + works) / 2 / 4096 * 4096;
+    (succeeds(mid) ? works : fails) = mid;
+  }
+  return works;
+}
+
+// The smallest limit under which the small run completes.
+rlim_t smallest_working_limit(const ToolRun &t) {
+  return least_limit([&](rlim_t limit) {
+    TempDir dir;
+    lay_out(dir, t);
+    return run_limited(t, dir, limit).status == 0;
+  });
+}
+
+// The smallest limit under which the program starts at all: the loader maps it and the
+// language run-time sets itself up, so that it can answer --version. Below it the tool
+// never runs.
+rlim_t smallest_starting_limit(const ToolRun &t) {
+  return least_limit([&](rlim_t limit) {
+    TempDir dir;
+    ChildSetup s;
+    s.address_space_limit = limit;
+    child_setup = s;
+    return tool_run::run(tool_run::tool_path(t.tool), dir.path(), {}, {"--version"},
+                         apply_child_setup)
+               .status == 0;
+  });
+}
+
+// Under every limit from the smallest under which the program starts up to the
+// smallest under which its run completes, the run either completes or ends with
+// message 41 with every file as a complete run began it: the inputs unchanged and the
+// output, if there is one, a beginning of the complete one.
+TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
+  if (sanitized)
+    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  for (const char *tool : {"ombrel", "pellarin", "kestrovan"}) {
+    SCOPED_TRACE(tool);
+    const ToolRun &t = tool_run_of(tool);
+    const rlim_t least = smallest_working_limit(t);
+    const rlim_t start = smallest_starting_limit(t);
+    ASSERT_LE(start, least);
+    int failures = 0;
+    for (rlim_t limit = start; limit <= least; limit += 32 * 1024) {
+      SCOPED_TRACE("RLIMIT_AS " + std::to_string(limit));
+      TempDir dir;
+      lay_out(dir, t);
+      const Result r = run_limited(t, dir, limit);
+      const Files files = snapshot(dir);
+      for (const auto &[name, bytes] : t.inputs)
+        EXPECT_EQ(files.at(name), bytes) << name;
+      if (r.status == 0) {
+        EXPECT_EQ(files.at(t.output), t.output_bytes);
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(r.status, 41) << r.err;
+      EXPECT_EQ(lines_of(r.err).at(0), "recio: severe (41): insufficient virtual memory");
+      if (auto it = files.find(t.output); it != files.end()) {
+        EXPECT_EQ(it->second, t.output_bytes.substr(0, it->second.size()));
+      }
+    }
+    EXPECT_GT(failures, 0) << "no limit of the sweep made an allocation fail";
+  }
+}
+
+// An ALLOUTPUTTIMES of two million output times (16 MB) does not fit a limit a few
+// megabytes above what a small run needs: message 41 before any line is echoed, and
+// no report.
+TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
+  if (sanitized)
+    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  const rlim_t least = smallest_working_limit(tool_run_of("ombrel"));
+  std::string many = ombrel_front_header + "\n";
+  many.reserve(many.size() + 2 * 2000000);
+  for (int i = 0; i < 2000000; ++i)
+    many += "x\n";
+  TempDir dir;
+  dir.write("flowfrontface.dat", many);
+  dir.write("flowrightface.dat", right_listing);
+  const Result r = run_limited(tool_run_of("ombrel"), dir, least + 6 * 1024 * 1024);
+  expect_severe(r, 41, "recio: severe (41): insufficient virtual memory");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(dir.exists("Ombrel_Report.out"));
+}
+
+// Quellbarn's array of 16384 x 16384 reals (1 GiB) under a limit of 256 MiB: message
+// 912 with the required size in kilobytes (1073741824 + 24 bytes of bookkeeping),
+// exit status 16, the output never asked for.
+TEST(MemoryRunsOut, QuellbarnArrayIsMessage912) {
+  if (sanitized)
+    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  TempDir dir;
+  dir.write("in.dat", "16384 16384\n1 2 3\n");
+  ChildSetup s;
+  s.address_space_limit = rlim_t{256} << 20;
+  const Result r = run_tool("quellbarn", dir, "in.dat\nout.dat\n", s);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.err,
+            "qvr0912i-u line 15 The dynamic area cannot be reserved because of insufficient area. "
+            "The used size is 00000000KB. The required size is 01048577KB.\n");
+  EXPECT_EQ(r.out, input_prompt);
+  EXPECT_FALSE(dir.exists("out.dat"));
+}
+
+} // namespace

@@ -1,0 +1,519 @@
+// Unformatted stream reads: item bytes and bits, consecutive statements, end of file, refusals.
+#include "tools/tool_run.h"
+
+#include "../recio/src/os_file.h"
+
+#include <recio/recio.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using recio::IoStatus;
+using recio::StreamItem;
+
+constexpr int unit = 2;
+
+std::string current_dir() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+
+std::string escape_regex(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (std::strchr(".[]()*+?{}|^$\\", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Four bytes, least significant first.
+std::string le32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+std::uint32_t bits_of(float f) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &f, 4);
+  return b;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", c);
+    out += buf;
+  }
+  return out;
+}
+
+// A distinct 32-bit pattern for value n of a test file (a float between 8 and 16): no
+// byte is 0xEE, the byte that destinations are filled with before a read.
+std::uint32_t pattern(std::uint32_t n) {
+  return 0x41000000u | (n / 40000 % 200) << 16 | (n / 200 % 200) << 8 | n % 200;
+}
+
+// Every test runs in a scratch directory that is the working directory meanwhile.
+class StreamRead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    old_dir_ = current_dir();
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    cwd_ = current_dir();
+  }
+  void TearDown() override {
+    recio::reset_os_calls();
+    recio::close_all_units();
+    EXPECT_EQ(::chdir(old_dir_.c_str()), 0);
+  }
+
+  // Writes `bytes` to "s.bin" and opens it as a binary unit.
+  void open_bytes(const std::string& bytes) {
+    recio::close_unit(unit);
+    dir_.write("s.bin", bytes);
+    recio::open_unit(unit, "s.bin", recio::OpenStatus::old, recio::FileForm::binary);
+  }
+  std::string abs(const std::string& name) const { return cwd_ + "/" + name; }
+
+private:
+  tool_run::TempDir dir_;
+  std::string old_dir_;
+  std::string cwd_;
+};
+
+// ---------------------------------------------------------------------------
+// The header statement of the head file: eight items over 44 bytes
+
+// The eight header items over one byte image, so that "unchanged" can be seen byte by byte.
+struct Header {
+  std::int32_t step, period;
+  float period_time, total_time;
+  char label[16];
+  std::int32_t columns, rows, layer;
+};
+static_assert(sizeof(Header) == 44);
+
+std::vector<StreamItem> header_items(Header& h) {
+  return {StreamItem::int32(h.step),       StreamItem::int32(h.period),
+          StreamItem::real32(h.period_time), StreamItem::real32(h.total_time),
+          StreamItem::text(h.label),       StreamItem::int32(h.columns),
+          StreamItem::int32(h.rows),       StreamItem::int32(h.layer)};
+}
+
+std::string header_bytes() {
+  return le32(2) + le32(343) + le32(bits_of(15.0f)) + le32(bits_of(10275.0f)) +
+         "            HEAD" + le32(209) + le32(104) + le32(1);
+}
+
+std::string image(const Header& h) { return std::string(reinterpret_cast<const char*>(&h), 44); }
+
+TEST_F(StreamRead, HeaderAgainstFilesOfEveryLength) {
+  const std::string full = header_bytes();
+  struct Case {
+    std::size_t file_bytes;
+    IoStatus status;
+  };
+  // A whole header, a file that ends partway through each kind of item or between
+  // items, an empty file, and a file with more bytes after the header.
+  const Case cases[] = {{44, 0},  {30, -1}, {0, -1},  {2, -1},  {4, -1}, {13, -1},
+                        {16, -1}, {17, -1}, {31, -1}, {43, -1}, {48, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file_bytes) + "-byte file");
+    std::string file = full.substr(0, std::min<std::size_t>(c.file_bytes, 44));
+    if (c.file_bytes > 44) file += le32(0x0A0B0C0D);
+    open_bytes(file);
+
+    Header h;
+    std::memset(&h, 0xEE, sizeof h);
+    const std::vector<StreamItem> items = header_items(h);
+    IoStatus status = 99;
+    recio::read_stream(unit, items, &status);
+    EXPECT_EQ(status, c.status);
+
+    // The bytes that were there, at their places; every byte after them untouched.
+    const std::size_t got = std::min<std::size_t>(c.file_bytes, 44);
+    const std::string want = full.substr(0, got) + std::string(44 - got, '\xEE');
+    EXPECT_EQ(image(h), want) << "got  " << hex(image(h)) << "\nwant " << hex(want);
+    EXPECT_EQ(recio::unit_position(unit), got);
+
+    // The next statement starts at the next byte, or meets end of file again.
+    Header again = h;
+    std::int32_t next = -7;
+    std::vector<StreamItem> more = header_items(again);
+    more.insert(more.begin(), StreamItem::int32(next));
+    recio::read_stream(unit, more, &status);
+    if (c.file_bytes > 44) {
+      EXPECT_EQ(next, 0x0A0B0C0D);
+    } else {
+      EXPECT_EQ(next, -7);
+    }
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(image(again), image(h)) << "nothing after the end of file changes";
+    EXPECT_EQ(recio::unit_position(unit), std::min<std::size_t>(c.file_bytes, 48));
+  }
+}
+
+TEST_F(StreamRead, HeaderValuesDecoded) {
+  open_bytes(header_bytes());
+  Header h;
+  std::memset(&h, 0xEE, sizeof h);
+  IoStatus status = 99;
+  recio::read_stream(unit, header_items(h), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(h.step, 2);
+  EXPECT_EQ(h.period, 343);
+  EXPECT_EQ(h.period_time, 15.0f);
+  EXPECT_EQ(h.total_time, 10275.0f);
+  EXPECT_EQ(std::string(h.label, 16), "            HEAD");
+  EXPECT_EQ(h.columns, 209);
+  EXPECT_EQ(h.rows, 104);
+  EXPECT_EQ(h.layer, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Bits and byte order
+
+TEST_F(StreamRead, FourBytesKeepTheirBits) {
+  struct Case {
+    const char* what;
+    std::uint32_t le_bits;  // the file's four bytes, least significant first
+    std::int32_t as_int;
+  };
+  const Case cases[] = {
+      {"1.0", 0x3F800000u, 0x3F800000},
+      {"1 / smallest subnormal", 0x00000001u, 1},
+      {"-0.0 / most negative integer", 0x80000000u, INT32_MIN},
+      {"+Infinity", 0x7F800000u, 0x7F800000},
+      {"-Infinity / -8388608", 0xFF800000u, -8388608},
+      {"signalling NaN with payload", 0x7F800001u, 0x7F800001},
+      {"negative quiet NaN / -1", 0xFFFFFFFFu, -1},
+      {"largest subnormal", 0x007FFFFFu, 0x007FFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_bytes(le32(c.le_bits) + le32(c.le_bits));
+    float r = 0.0f;
+    std::int32_t i = 0;
+    const StreamItem items[] = {StreamItem::real32(r), StreamItem::int32(i)};
+    IoStatus status = 99;
+    recio::read_stream(unit, items, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bits_of(r), c.le_bits) << std::hex << "real32 bits 0x" << bits_of(r);
+    EXPECT_EQ(i, c.as_int);
+  }
+
+  // The documented pair: 00 00 80 3F is 1.0, and 01 00 00 00 is the smallest subnormal.
+  open_bytes(std::string("\x00\x00\x80\x3F\x01\x00\x00\x00", 8));
+  float one = 0.0f, tiny = 0.0f;
+  const StreamItem pair[] = {StreamItem::real32(one), StreamItem::real32(tiny)};
+  recio::read_stream(unit, pair);
+  EXPECT_EQ(one, 1.0f);
+  EXPECT_EQ(tiny, std::nextafter(0.0f, 1.0f));
+}
+
+TEST_F(StreamRead, NoByteOrderConversionAndNoRecordMarkers) {
+  // A big-endian 1 reads as 2^24; a writer's 4-byte length marker is the first item.
+  open_bytes(std::string("\x00\x00\x00\x01", 4) + le32(44) + header_bytes() + le32(44));
+  std::int32_t big_endian_one = 0, marker = 0, step = 0;
+  const StreamItem items[] = {StreamItem::int32(big_endian_one), StreamItem::int32(marker),
+                              StreamItem::int32(step)};
+  IoStatus status = 99;
+  recio::read_stream(unit, items, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(big_endian_one, 1 << 24);
+  EXPECT_EQ(marker, 44);
+  EXPECT_EQ(step, 2);
+}
+
+TEST_F(StreamRead, TextTakesItsBytesUnchanged) {
+  const std::string bytes("  a\0\xFF\r\n\tZ \x80  end", 16);
+  open_bytes(bytes + "rest");
+  char text[16];
+  std::memset(text, '#', sizeof text);
+  IoStatus status = 99;
+  const StreamItem items[] = {StreamItem::text(text)};
+  recio::read_stream(unit, items, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::string(text, 16), bytes);
+  EXPECT_EQ(recio::unit_position(unit), 16u);
+}
+
+// ---------------------------------------------------------------------------
+// Whole head records: consecutive statements and strided groups
+
+constexpr std::size_t rows = 104, cols = 209, heads = rows * cols;
+
+std::string heads_block() {
+  std::string s;
+  s.reserve(4 * heads);
+  for (std::uint32_t n = 0; n < heads; ++n) s += le32(pattern(n));
+  return s;
+}
+
+TEST_F(StreamRead, TwoStatementsTakeExactlyOneRecord) {
+  const std::string tail = le32(0x55667788);
+  open_bytes(header_bytes() + heads_block() + header_bytes().substr(0, 8) + tail);
+
+  Header h;
+  IoStatus status = 99;
+  recio::read_stream(unit, header_items(h), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(recio::unit_position(unit), 44u);
+
+  // Value n of the block goes to HD1(J, K) with J = n div 209 + 1, K = n mod 209 + 1,
+  // the array stored with J varying fastest: one group item per J, 104 floats apart.
+  std::vector<float> HD1(heads, -1.0f);
+  std::vector<StreamItem> items;
+  for (std::size_t j = 0; j < rows; ++j)
+    items.push_back(StreamItem::real32s(HD1.data() + j, cols, static_cast<std::ptrdiff_t>(rows)));
+  recio::read_stream(unit, items, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(recio::unit_position(unit), 86988u);
+  std::size_t wrong = 0;
+  for (std::uint32_t n = 0; n < heads; ++n) {
+    const std::size_t j = n / cols, k = n % cols;
+    if (bits_of(HD1[j + rows * k]) != pattern(n) && ++wrong <= 5)
+      ADD_FAILURE() << "value " << n << " landed wrong: HD1(" << j + 1 << ", " << k + 1
+                    << ") holds 0x" << std::hex << bits_of(HD1[j + rows * k]);
+  }
+  EXPECT_EQ(wrong, 0u);
+
+  // The next statement begins with the very next byte.
+  std::int32_t step = 0, period = 0, after = 0;
+  const StreamItem next[] = {StreamItem::int32(step), StreamItem::int32(period),
+                             StreamItem::int32(after)};
+  recio::read_stream(unit, next, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(period, 343);
+  EXPECT_EQ(after, 0x55667788);
+}
+
+TEST_F(StreamRead, GroupStopsInsideAnItem) {
+  struct Case {
+    std::size_t count;      // real32 items of the group
+    std::ptrdiff_t stride;  // between destinations
+    std::size_t file_bytes;
+  };
+  // Small groups, and groups that cross the unit's read buffer and its read size.
+  const Case cases[] = {
+      {4, 2, 10},          {4, 2, 0},           {4, 1, 13},          {4, 3, 16},
+      {21736, 104, 86943}, {21736, 1, 40000},   {100000, 1, 300001}, {100000, 3, 262147},
+      {100000, 2, 399999}, {100000, 1, 400000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + ", stride " + std::to_string(c.stride) +
+                 ", " + std::to_string(c.file_bytes) + "-byte file");
+    std::string file;
+    for (std::uint32_t n = 0; 4 * n < c.file_bytes; ++n) file += le32(pattern(n));
+    file.resize(c.file_bytes);
+    open_bytes(file);
+
+    const std::size_t span = (c.count - 1) * static_cast<std::size_t>(c.stride) + 1;
+    std::vector<float> dest(span + 1);
+    std::memset(dest.data(), 0xEE, dest.size() * 4);
+    const StreamItem items[] = {StreamItem::real32s(dest.data(), c.count, c.stride)};
+    IoStatus status = 99;
+    recio::read_stream(unit, items, &status);
+    EXPECT_EQ(status, c.file_bytes >= 4 * c.count ? 0 : -1);
+    EXPECT_EQ(recio::unit_position(unit), std::min(c.file_bytes, 4 * c.count));
+
+    // Item i holds the file's bytes 4i..4i+3 as far as they exist, the fill byte after;
+    // the slots between destinations are never written.
+    std::size_t wrong = 0;
+    for (std::size_t slot = 0; slot < dest.size(); ++slot) {
+      char want[4];
+      std::memset(want, '\xEE', 4);
+      const bool is_item = slot % static_cast<std::size_t>(c.stride) == 0 &&
+                           slot / static_cast<std::size_t>(c.stride) < c.count;
+      if (is_item) {
+        const std::size_t at = 4 * (slot / static_cast<std::size_t>(c.stride));
+        for (std::size_t b = 0; b < 4 && at + b < c.file_bytes; ++b) want[b] = file[at + b];
+      }
+      if (std::memcmp(&dest[slot], want, 4) != 0 && ++wrong <= 5)
+        ADD_FAILURE() << "slot " << slot << ": got "
+                      << hex(std::string_view(reinterpret_cast<const char*>(&dest[slot]), 4))
+                      << "want " << hex(std::string_view(want, 4));
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
+  struct Case {
+    bool number_first;  // an int32 item before the text, so the text starts mid-buffer
+    std::size_t length;
+    std::size_t file_bytes;
+  };
+  const Case cases[] = {
+      {false, 300000, 299990}, {false, 300000, 300000}, {true, 300000, 200000},
+      {true, 600000, 599999},  {false, 16, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number_first ? "int32 then " : "") + "text of " +
+                 std::to_string(c.length) + ", " + std::to_string(c.file_bytes) +
+                 "-byte file");
+    std::string file(c.file_bytes, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>('a' + i % 23);
+    open_bytes(file);
+    std::int32_t number = -7;
+    std::string text(c.length, '#');
+    std::vector<StreamItem> items;
+    if (c.number_first) items.push_back(StreamItem::int32(number));
+    items.push_back(StreamItem::text(text));
+    IoStatus status = 99;
+    recio::read_stream(unit, items, &status);
+
+    const std::size_t before = c.number_first ? 4 : 0;
+    const std::size_t got = std::min(c.length, c.file_bytes - before);
+    EXPECT_EQ(status, got == c.length ? 0 : -1);
+    EXPECT_TRUE(text.compare(0, got, file, before, got) == 0) << "leading bytes from the file";
+    EXPECT_EQ(text.find_first_not_of('#', got), std::string::npos) << "the rest kept";
+    EXPECT_EQ(recio::unit_position(unit), before + got);
+  }
+}
+
+// Counts the reads of the file, letting each through.
+int reads_seen = 0;
+ssize_t counted_read(int fd, void* buf, size_t count) {
+  ++reads_seen;
+  return ::read(fd, buf, count);
+}
+
+TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
+  const std::string block = heads_block();
+  std::vector<float> HD1(heads);
+  std::vector<StreamItem> one_by_one;
+  for (float& f : HD1) one_by_one.push_back(StreamItem::real32(f));
+  std::vector<StreamItem> grouped = {StreamItem::real32s(HD1.data(), heads)};
+  for (const std::vector<StreamItem>* items : {&one_by_one, &grouped}) {
+    SCOPED_TRACE(items == &grouped ? "one group item" : "21,736 real32 items");
+    open_bytes(block);
+    reads_seen = 0;
+    recio::os_calls().read = counted_read;
+    IoStatus status = 99;
+    recio::read_stream(unit, *items, &status);
+    recio::reset_os_calls();
+    EXPECT_EQ(status, 0);
+    EXPECT_LE(reads_seen, 2);
+    EXPECT_EQ(bits_of(HD1[heads - 1]), pattern(heads - 1));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Refused reads and statements without a status target
+
+int reads_allowed = 0;
+std::size_t short_read_limit = 0;
+// Lets `reads_allowed` reads through, each cut to `short_read_limit` bytes when that is
+// set, then refuses every read with EIO.
+ssize_t refuse_later_reads(int fd, void* buf, size_t count) {
+  if (reads_allowed-- <= 0) {
+    errno = EIO;
+    return -1;
+  }
+  if (short_read_limit != 0 && count > short_read_limit) count = short_read_limit;
+  return ::read(fd, buf, count);
+}
+
+TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
+  struct Case {
+    int allowed;            // reads let through before the refusal
+    std::size_t limit;      // bytes each of them returns at most
+    std::size_t bytes_read; // what the layer had when the refusal came
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 10, 10}, {2, 400, 800}, {3, 1000, 3000}};
+  constexpr std::size_t count = 1000;
+  for (const Case& c : cases) {
+    // A group item stands for its real32 items: both stop at the same place.
+    for (bool grouped : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.allowed) + " reads of at most " + std::to_string(c.limit) +
+                   (grouped ? " bytes, one group item" : " bytes, single items"));
+      open_bytes(heads_block());
+      std::vector<float> dest(count);
+      std::memset(dest.data(), 0xEE, dest.size() * 4);
+      std::vector<StreamItem> items;
+      if (grouped) {
+        items.push_back(StreamItem::real32s(dest.data(), count));
+      } else {
+        for (float& f : dest) items.push_back(StreamItem::real32(f));
+      }
+      reads_allowed = c.allowed;
+      short_read_limit = c.limit;
+      recio::os_calls().read = refuse_later_reads;
+      IoStatus status = 99;
+      recio::read_stream(unit, items, &status);
+      recio::reset_os_calls();
+      EXPECT_EQ(status, 39);
+
+      // The bytes read before the refusal are in their items; nothing after them changed.
+      const std::string block = heads_block().substr(0, c.bytes_read);
+      const std::string got(reinterpret_cast<const char*>(dest.data()), 4 * count);
+      const std::string want = block + std::string(4 * count - c.bytes_read, '\xEE');
+      EXPECT_TRUE(got == want) << "first difference at byte "
+                               << std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                      got.begin();
+      EXPECT_EQ(recio::unit_position(unit), c.bytes_read);
+    }
+  }
+
+  // The unit stays connected and usable: the next statement goes on from its position.
+  std::int32_t next_value = 0;
+  const StreamItem next[] = {StreamItem::int32(next_value)};
+  IoStatus status = 99;
+  recio::read_stream(unit, next, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(static_cast<std::uint32_t>(next_value), pattern(3000 / 4));
+}
+
+// The message line and the trace header that follows it.
+std::string failure_regex(const std::string& message_line) {
+  std::string re = "^";
+  re += escape_regex(message_line);
+  re += "\n";
+  re += escape_regex(tool_run::trace_header);
+  re += "\n";
+  return re;
+}
+
+TEST_F(StreamRead, WithoutStatusTargetEndOfFileAndRefusalFail) {
+  EXPECT_EXIT(
+      {
+        open_bytes(header_bytes().substr(0, 30));
+        Header h;
+        recio::read_stream(unit, header_items(h));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(24),
+      failure_regex("recio: severe (24): end-of-file during read, unit 2, file " + abs("s.bin")));
+  EXPECT_EXIT(
+      {
+        open_bytes(header_bytes());
+        reads_allowed = 0;
+        short_read_limit = 0;
+        recio::os_calls().read = refuse_later_reads;
+        Header h;
+        recio::read_stream(unit, header_items(h));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(39),
+      failure_regex("recio: severe (39): error during read, unit 2, file " + abs("s.bin")));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// GETCHDS: one saved time step of the head file into HD1, its three cells into the sums.
+#include "getchds.h"
+
+#include <recio/recio.h>
+
+#include <vector>
+
+namespace {
+
+using namespace recio;
+
+constexpr int head_unit = 2;
+constexpr int out_unit = 3;
+constexpr int end_of_file_message = 24;
+
+// The time step whose record turns the sums into means, and the fixed divisor.
+constexpr std::int32_t trigger_period = 343;
+constexpr std::int32_t trigger_step = 2;
+constexpr float record_divisor = 685.0f;
+
+// Extents of HD1; an extent below 1 counts as 0.
+struct Extents {
+  std::int64_t first;
+  std::int64_t second;
+  std::int64_t layers;
+};
+
+std::int64_t extent_of(std::int32_t e) { return e < 1 ? 0 : e; }
+
+// HD1(J, K, L), stored with J varying fastest; the subscripts are checked from the last
+// to the first.
+float& hd1(std::vector<float>& HD1, const Extents& x, std::int64_t J, std::int64_t K,
+           std::int64_t L) {
+  check_subscript("HD1", 3, L, 1, x.layers);
+  check_subscript("HD1", 2, K, 1, x.second);
+  check_subscript("HD1", 1, J, 1, x.first);
+  return HD1[static_cast<std::size_t>((J - 1) + x.first * ((K - 1) + x.second * (L - 1)))];
+}
+
+// A statement that stopped: a file ending inside a record and a read error are failures
+// of the run, not its end.
+[[noreturn]] void fail_read(std::int32_t status) {
+  report_failure(status == -1 ? end_of_file_message : status, head_unit);
+}
+
+} // namespace
+
+void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
+             float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,
+             std::int32_t& status) {
+  static const FixedFormat one_value = FixedFormat::parse("(F10.5)");
+  const Extents x{extent_of(first_extent), extent_of(second_extent), extent_of(layer_count)};
+  std::vector<float> HD1 = allocate_array<float>(x.first * x.second * x.layers);
+  std::vector<StreamItem> heads;
+  heads.reserve(static_cast<std::size_t>(x.first));
+
+  for (std::int64_t pass = 1; pass <= x.layers; ++pass) {
+    std::int32_t step = 0, period = 0, column_count = 0, row_count = 0, layer = 0;
+    float period_time = 0.0f;
+    char label[16];
+    const StreamItem header[] = {
+        StreamItem::int32(step),         StreamItem::int32(period),
+        StreamItem::real32(period_time), StreamItem::real32(total_time),
+        StreamItem::text(label),         StreamItem::int32(column_count),
+        StreamItem::int32(row_count),    StreamItem::int32(layer)};
+    const std::uint64_t record_start = unit_position(head_unit);
+    read_stream(head_unit, header, &status);
+    if (status != 0) {
+      // Only an end of file before the first byte of a record ends the run normally.
+      if (status == -1 && unit_position(head_unit) == record_start) return;
+      fail_read(status);
+    }
+
+    // The heads fill HD1(J, 1..second_extent, layer) row by row: one item per row J,
+    // its values landing first_extent floats apart. Together the items fill the block
+    // from HD1(1, 1, layer) to HD1(first_extent, second_extent, layer) and nothing
+    // outside it, so checking those two accesses checks every element filled. The
+    // first is the first item's own check, L before K before J: a layer outside
+    // 1..layer_count fails there, before any head of the record is read.
+    heads.clear();
+    if (x.first > 0 && x.second > 0) {
+      float* row = &hd1(HD1, x, 1, 1, layer);
+      (void)hd1(HD1, x, x.first, x.second, layer);
+      for (std::int64_t J = 1; J <= x.first; ++J, ++row)
+        heads.push_back(StreamItem::real32s(row, static_cast<std::size_t>(x.second), x.first));
+    }
+    read_stream(head_unit, heads, &status);
+    if (status != 0) fail_read(status);
+
+    sum_42_12 = sum_42_12 + hd1(HD1, x, 42, 12, 1);
+    sum_42_13 = sum_42_13 + hd1(HD1, x, 42, 13, 1);
+    sum_43_12 = sum_43_12 + hd1(HD1, x, 43, 12, 1);
+
+    if (period == trigger_period && step == trigger_step) {
+      sum_42_12 = sum_42_12 / record_divisor;
+      sum_42_13 = sum_42_13 / record_divisor;
+      sum_43_12 = sum_43_12 / record_divisor;
+      const OutItem first_difference[] = {OutItem::of_real4(sum_42_12 - sum_42_13)};
+      write_fixed(out_unit, one_value, first_difference);
+      const OutItem second_difference[] = {OutItem::of_real4(sum_43_12 - sum_42_12)};
+      write_fixed(out_unit, one_value, second_difference);
+    }
+  }
+}
