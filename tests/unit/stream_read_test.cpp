@@ -482,6 +482,60 @@ TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
   EXPECT_EQ(static_cast<std::uint32_t>(next_value), pattern(3000 / 4));
 }
 
+// Row groups whose destinations interleave (a block of an array whose first subscript
+// varies fastest) take the grid path; they must end exactly where the same values as
+// single items end, whether the file stops or a read is refused.
+TEST_F(StreamRead, InterleavedGroupsStopWhereSingleItemsStop) {
+  constexpr std::size_t m = 5, n = 7;  // five groups of seven values, stride 6
+  constexpr std::ptrdiff_t stride = 6;
+  std::string bytes;
+  for (std::uint32_t k = 0; k < m * n + 3; ++k) bytes += le32(pattern(k));
+
+  struct Run {
+    std::vector<float> dest;
+    IoStatus status = 99;
+    std::uint64_t position = 0;
+  };
+  // Reads the block once as groups and once as single items, under the same conditions.
+  auto run = [&](bool grouped, std::size_t file_bytes, int allowed, std::size_t limit) {
+    Run r;
+    r.dest.assign(stride * n + 2, 0.0f);
+    std::memset(r.dest.data(), 0xEE, r.dest.size() * 4);
+    open_bytes(bytes.substr(0, file_bytes));
+    std::vector<StreamItem> items;
+    for (std::size_t row = 0; row < m; ++row) {
+      if (grouped) {
+        items.push_back(StreamItem::real32s(r.dest.data() + row, n, stride));
+      } else {
+        for (std::size_t c = 0; c < n; ++c)
+          items.push_back(StreamItem::real32(r.dest[row + c * static_cast<std::size_t>(stride)]));
+      }
+    }
+    reads_allowed = allowed;
+    short_read_limit = limit;
+    if (allowed >= 0) recio::os_calls().read = refuse_later_reads;
+    recio::read_stream(unit, items, &r.status);
+    recio::reset_os_calls();
+    r.position = recio::unit_position(unit);
+    recio::close_unit(unit);
+    return r;
+  };
+
+  for (std::size_t file_bytes : std::vector<std::size_t>{bytes.size(), 4 * m * n, 4 * m * n - 1,
+                                                      4 * 17 + 2, 3, 0}) {
+    for (auto [allowed, limit] : std::vector<std::pair<int, std::size_t>>{
+             {-1, 0}, {0, 0}, {1, 9}, {2, 30}, {3, 64}}) {
+      SCOPED_TRACE("file of " + std::to_string(file_bytes) + " bytes, " + std::to_string(allowed) +
+                   " reads of at most " + std::to_string(limit) + " bytes before a refusal");
+      const Run grouped = run(true, file_bytes, allowed, limit);
+      const Run single = run(false, file_bytes, allowed, limit);
+      EXPECT_EQ(grouped.status, single.status);
+      EXPECT_EQ(grouped.position, single.position);
+      EXPECT_EQ(0, std::memcmp(grouped.dest.data(), single.dest.data(), single.dest.size() * 4));
+    }
+  }
+}
+
 // The message line and the trace header that follows it.
 std::string failure_regex(const std::string& message_line) {
   std::string re = "^";

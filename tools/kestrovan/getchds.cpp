@@ -3,6 +3,7 @@
 
 #include <recio/recio.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,7 +30,7 @@ std::int64_t extent_of(std::int32_t e) { return e < 1 ? 0 : e; }
 
 // HD1(J, K, L), stored with J varying fastest; the subscripts are checked from the last
 // to the first.
-float& hd1(std::vector<float>& HD1, const Extents& x, std::int64_t J, std::int64_t K,
+float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K,
            std::int64_t L) {
   check_subscript("HD1", 3, L, 1, x.layers);
   check_subscript("HD1", 2, K, 1, x.second);
@@ -50,7 +51,11 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
              std::int32_t& status) {
   static const FixedFormat one_value = FixedFormat::parse("(F10.5)");
   const Extents x{extent_of(first_extent), extent_of(second_extent), extent_of(layer_count)};
-  std::vector<float> HD1 = allocate_array<float>(x.first * x.second * x.layers);
+  // Every element a record's heads read fills is filled before it is used: a record that
+  // stops early ends the run before its cells are added.
+  const std::unique_ptr<float[]> HD1_storage =
+      allocate_array_unset<float>(x.first * x.second * x.layers);
+  float* const HD1 = HD1_storage.get();
   std::vector<StreamItem> heads;
   heads.reserve(static_cast<std::size_t>(x.first));
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +105,10 @@ inline void check_subscript(std::string_view array, int position, std::int64_t v
 /// business). A failed allocation, or a count whose byte size overflows, takes the
 /// failure path with message 41.
 template <typename T> std::vector<T> allocate_array(std::int64_t count);
+
+/// The same for an array whose every element the caller fills before reading it: the
+/// elements start with no particular value, and no time is spent clearing them.
+template <typename T> std::unique_ptr<T[]> allocate_array_unset(std::int64_t count);
 
 // ---------------------------------------------------------------------------
 // Free-format and whole-record reading
