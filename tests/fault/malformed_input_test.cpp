@@ -238,13 +238,12 @@ TEST(OmbrelMalformed, FrontListing) {
        report(mean_2_33, mean_2)},
       {"a header of one 2049-character value", token_2049, right_ok, 0, "", "",
        echo(token_2049, right_ok, 3), report(mean_2_33, mean_2)},
-      // The counting read that fails with 59 ends the count and is counted: N is -1,
-      // only the header is read, and the run ends normally with two not-a-numbers.
-      {"a header of one 2050-character value", token_2050, right_ok, 0, "", "",
-       echo_of(std::string(2050, 'H')), report(nan_field, nan_field)},
-      // The same in the third record: N is 1, so each mean is that of the first line.
-      {"a 2050-character value on the second data line", data_2050, right_ok, 0, "", "",
-       echo(listing(ombrel_front_header, {"1.0"}), right_ok, 1), report(mean_1, mean_2)},
+      // A counting read that fails with 59 is a failure of the run, not the end of the
+      // count: nothing is echoed and no report is written.
+      {"a header of one 2050-character value", token_2050, right_ok, 59, "flowfrontface.dat",
+       syntax, "", std::nullopt},
+      {"a 2050-character value on the second data line", data_2050, right_ok, 59,
+       "flowfrontface.dat", syntax, "", std::nullopt},
   };
   for (const OmbrelCase &c : cases)
     run_ombrel_case(c);

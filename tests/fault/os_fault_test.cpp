@@ -224,14 +224,9 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
     if (c.op == "open")
       return f.open_fails() ? open_failure(111, front, "") : clean;
     if (c.op == "read" && !f.after("lseek", "flowfrontface.dat")) {
-      // The counting loop ends at the first status other than 0 and counts that read
-      // too: a refused first read leaves N = -1, so nothing but the header is read, and
-      // both means are not-a-number. A refused read after the last record ends the
-      // loop where the end of the file would have ended it.
-      if (f.ordinal_on_file() > 1)
-        return clean;
-      return {0, "", echo_of(ombrel_front_header),
-              plus(ombrel_inputs, "Ombrel_Report.out", nan_field + "\r\n" + nan_field + "\r\n")};
+      // A refused read while counting is a failure of the run: the count would
+      // otherwise end short and the means of fewer output times pass for a result.
+      return fail(39, "error during read", 111, front, "", ombrel_inputs);
     }
     if (c.op == "lseek")
       return fail(20, "REWIND error", 111, front, "", ombrel_inputs);

@@ -49,6 +49,10 @@ void ombrel() {
     read_free(111, junk_item, &status);
     read_count = read_count + 1;
   }
+  // Only the end of the listing ends the count. A line that cannot be read (a refused
+  // read, an unclosed quotation, an over-long value) would otherwise cut the count short
+  // and report the means of fewer output times as a success.
+  if (status > 0) report_failure(status, 111);
   rewind_unit(111);
   const std::int32_t output_count = read_count - 2;
   std::vector<double> ALLOUTPUTTIMES = allocate_array<double>(output_count);
