@@ -6,22 +6,20 @@
 // at any of them is reported. When the range holds no CR and no LF, the same statement
 // on a file holding the range as its only record must give the same status and the same
 // item contents: the two differ only in which of those characters count as blanks.
+#include "fuzz_support.h"
+
 #include <recio/recio.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -37,55 +35,13 @@
 
 namespace {
 
+constexpr std::string_view target = "read_free_internal";
 constexpr int unit = 7;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "read_free_internal: %s\n", why.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& why) { recio_fuzz::fail(target, why); }
 
-// The file the range is written to for the comparison read: one per process, in a
-// private directory under TMPDIR (else /dev/shm, else /tmp), removed when the process
-// ends normally.
-class ScratchFile {
-public:
-  ScratchFile() {
-    // A memory file system writes and truncates the file far faster than a disk.
-    const char* base = std::getenv("TMPDIR");
-    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/recio-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) fail("cannot create a scratch directory");
-    dir_ = dir;
-    path_ = dir + "/input.dat";
-  }
-  ~ScratchFile() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& write(std::string_view bytes) const {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot write the scratch file");
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n <= 0) fail("cannot write the scratch file");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return path_;
-  }
-
-private:
-  std::string dir_;
-  std::string path_;
-};
-
-const ScratchFile& scratch() {
-  static const ScratchFile file;
-  return file;
-}
+// The file the range is written to for the comparison read.
+recio_fuzz::ScratchFile scratch(target, "input.dat");
 
 // What one item of the statement is: a text of `length` bytes, or an 8-byte real.
 struct ItemKind {
@@ -191,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view range = text.substr(first - 1, last + 1 - first);
   if (range.find_first_of("\r\n") != std::string_view::npos) return 0;
   Destinations file(kinds);
-  recio::open_unit(unit, scratch().write(std::string(range) + "\n"), recio::OpenStatus::old);
+  recio::open_unit(unit, scratch.write(std::string(range) + "\n"), recio::OpenStatus::old);
   recio::IoStatus file_status = 12345;
   recio::read_free(unit, file.items, &file_status);
   recio::close_unit(unit);

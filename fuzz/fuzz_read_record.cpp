@@ -7,73 +7,29 @@
 // record cut here from the same bytes: the bytes up to the next LF, one CR before it
 // dropped, a last line without LF a record too. The unit must sit just after each
 // record, and a unit at its end must meet end of file again.
+#include "fuzz_support.h"
+
 #include <recio/recio.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
+constexpr std::string_view target = "read_record";
 constexpr int unit = 7;
-constexpr std::size_t long_record = 256 * 1024;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "read_record: %s\n", why.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& why) { recio_fuzz::fail(target, why); }
 
-// The file each input is written to: one per process, in a private directory under
-// TMPDIR (else /dev/shm, else /tmp), removed when the process ends normally.
-class ScratchFile {
-public:
-  ScratchFile() {
-    // A memory file system writes and truncates the file far faster than a disk.
-    const char* base = std::getenv("TMPDIR");
-    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/recio-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) fail("cannot create a scratch directory");
-    dir_ = dir;
-    path_ = dir + "/input.dat";
-  }
-  ~ScratchFile() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& write(std::string_view bytes) const {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot write the scratch file");
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n <= 0) fail("cannot write the scratch file");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return path_;
-  }
-
-private:
-  std::string dir_;
-  std::string path_;
-};
-
-const ScratchFile& scratch() {
-  static const ScratchFile file;
-  return file;
-}
+// The file each input is written to.
+recio_fuzz::ScratchFile scratch(target, "input.dat");
 
 struct Record {
   std::string_view bytes;  ///< as a whole-record read sees it
@@ -124,10 +80,7 @@ std::string shown(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
-  std::size_t padding = 0;
-  // Rare: such a file costs a thousand times more than a small one.
-  if (fdp.ConsumeIntegral<std::uint8_t>() == 0xFF)
-    padding = long_record - 8 + fdp.ConsumeIntegralInRange<std::size_t>(0, 15);
+  const std::size_t padding = recio_fuzz::consume_long_lead(fdp);
   std::vector<Statement> cycle(fdp.ConsumeIntegralInRange<std::size_t>(1, 4));
   for (Statement& s : cycle) {
     s.growable = fdp.ConsumeBool();
@@ -139,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.append(rest.begin(), rest.end());
   const std::vector<Record> records = cut_records(file);
 
-  recio::open_unit(unit, scratch().write(file), recio::OpenStatus::old);
+  recio::open_unit(unit, scratch.write(file), recio::OpenStatus::old);
   for (std::size_t r = 0; r <= records.size(); ++r) {
     const Statement& s = cycle[r % cycle.size()];
     recio::IoStatus status = 12345;

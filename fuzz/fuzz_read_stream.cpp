@@ -6,76 +6,31 @@
 // byte-stream model kept here gives what every destination must hold after each
 // statement (bytes copied unchanged, a last item cut short keeping its other bytes,
 // later items untouched), the status (0, or -1 once the bytes run out) and the position.
+#include "fuzz_support.h"
+
 #include <recio/recio.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
+constexpr std::string_view target = "read_stream";
 constexpr int unit = 8;
 constexpr int statement_limit = 10'000;
-constexpr std::size_t buffer_size = 256 * 1024;
 constexpr unsigned char fill_byte = 0xA5;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "read_stream: %s\n", why.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& why) { recio_fuzz::fail(target, why); }
 
-// The file each input is written to: one per process, in a private directory under
-// TMPDIR (else /dev/shm, else /tmp), removed when the process ends normally.
-class ScratchFile {
-public:
-  ScratchFile() {
-    // A memory file system writes and truncates the file far faster than a disk.
-    const char* base = std::getenv("TMPDIR");
-    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/recio-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) fail("cannot create a scratch directory");
-    dir_ = dir;
-    path_ = dir + "/input.bin";
-  }
-  ~ScratchFile() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& write(std::string_view bytes) const {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot write the scratch file");
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n <= 0) fail("cannot write the scratch file");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return path_;
-  }
-
-private:
-  std::string dir_;
-  std::string path_;
-};
-
-const ScratchFile& scratch() {
-  static const ScratchFile file;
-  return file;
-}
+// The file each input is written to.
+recio_fuzz::ScratchFile scratch(target, "input.bin");
 
 // One item with its destination, in an allocation of its own so that a write beyond it
 // is seen, and the model's copy of what the destination must hold.
@@ -146,10 +101,7 @@ int model_statement(std::vector<Slot>& slots, std::string_view file, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
-  std::size_t padding = 0;
-  // Rare: such a file costs a thousand times more than a small one.
-  if (fdp.ConsumeIntegral<std::uint8_t>() == 0xFF)
-    padding = buffer_size - 8 + fdp.ConsumeIntegralInRange<std::size_t>(0, 15);
+  const std::size_t padding = recio_fuzz::consume_long_lead(fdp);
 
   std::vector<Slot> slots;
   const std::size_t count = fdp.ConsumeIntegralInRange<std::size_t>(1, 12);
@@ -164,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       slots.push_back(make_slot(Kind::text, fdp.ConsumeIntegralInRange<std::size_t>(1, 40), 1));
     } else if (kind == 11) {
       // Long enough to go past the input buffer.
-      slots.push_back(make_slot(Kind::text, buffer_size + fdp.ConsumeIntegralInRange<std::size_t>(0, 15), 1));
+      const std::size_t length =
+          recio_fuzz::input_buffer_size + fdp.ConsumeIntegralInRange<std::size_t>(0, 15);
+      slots.push_back(make_slot(Kind::text, length, 1));
     } else {
       // Mostly short runs; the last kind makes runs long enough to cross the buffer.
       const std::size_t n = kind == 15 ? fdp.ConsumeIntegralInRange<std::size_t>(1, 80'000)
@@ -180,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<char> rest = fdp.ConsumeRemainingBytes<char>();
   file.append(rest.begin(), rest.end());
 
-  recio::open_unit(unit, scratch().write(file), recio::OpenStatus::old, recio::FileForm::binary);
+  recio::open_unit(unit, scratch.write(file), recio::OpenStatus::old, recio::FileForm::binary);
   std::size_t position = 0;
   int ends_met = 0;
   for (int n = 0; n < statement_limit; ++n) {

@@ -1,4 +1,7 @@
 // Kestrovan runs over small generated head files, and GETCHDS with refused reads.
+#include "support/refused_reads.h"
+#include "support/scratch_dir.h"
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include "../recio/src/os_file.h"
@@ -11,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::failure_head_pattern;
+using test_support::le32;
+using test_support::lines_of;
+using test_support::refuse_later_reads;
+using test_support::reads_allowed;
+using test_support::short_read_limit;
 using tool_run::TempDir;
 
 constexpr std::size_t record_bytes = 86988;
@@ -32,11 +39,6 @@ constexpr std::size_t record_bytes = 86988;
 // ---------------------------------------------------------------------------
 // Head files
 
-std::string le32(std::uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
-}
 std::string le_float(float f) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &f, 4);
@@ -91,18 +93,6 @@ std::string abs_path(const TempDir& dir, const std::string& name) {
 
 tool_run::Result run_kestrovan(const TempDir& dir, void (*before_exec)() = nullptr) {
   return tool_run::run(tool_run::tool_path("kestrovan"), dir.path(), {}, {}, before_exec);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return lines;
 }
 
 // The message line, an empty line when the message text ends with its own line end
@@ -330,46 +320,11 @@ TEST(Kestrovan, ReadOnlyOutputFailsAtTheFirstOutputRecord) {
 // ---------------------------------------------------------------------------
 // GETCHDS in this process: statuses, sums and refused reads
 
-std::string current_dir() {
-  char buf[PATH_MAX];
-  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
-
-std::string escape_regex(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(".[]()*+?{}|^$\\", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// The message line and the trace header that follows it.
-std::string failure_regex(const std::string& message_line) {
-  std::string re = "^";
-  re += escape_regex(message_line);
-  re += "\n";
-  re += escape_regex(tool_run::trace_header);
-  re += "\n";
-  return re;
-}
-
-class Getchds : public ::testing::Test {
+class Getchds : public test_support::ScratchDirTest {
 protected:
-  void SetUp() override {
-    old_dir_ = current_dir();
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    cwd_ = current_dir();
-  }
-  void TearDown() override {
-    recio::reset_os_calls();
-    recio::close_all_units();
-    EXPECT_EQ(::chdir(old_dir_.c_str()), 0);
-  }
-
   // The driver's two opens.
   void open_units(const std::string& head_bytes) {
-    dir_.write("bigtrn.hds", head_bytes);
+    dir().write("bigtrn.hds", head_bytes);
     recio::open_unit(2, "bigtrn.hds", recio::OpenStatus::old, recio::FileForm::binary);
     recio::open_unit(3, "Kestrovan.out", recio::OpenStatus::unknown);
   }
@@ -382,13 +337,7 @@ protected:
     std::int32_t status = 0;
     while (status == 0) GETCHDS(104, 209, 1, s1, s2, s3, total_time, status);
   }
-  std::string abs(const std::string& name) const { return cwd_ + "/" + name; }
-  std::string output() const { return dir_.read("Kestrovan.out"); }
-
-private:
-  TempDir dir_;
-  std::string old_dir_;
-  std::string cwd_;
+  std::string output() const { return dir().read("Kestrovan.out"); }
 };
 
 TEST_F(Getchds, OneRecordPerCallThenMinusOne) {
@@ -423,19 +372,6 @@ TEST_F(Getchds, OneRecordPerCallThenMinusOne) {
   EXPECT_EQ(output(), "");
 }
 
-int reads_allowed = 0;
-std::size_t short_read_limit = 0;
-// Lets `reads_allowed` reads through, each cut to `short_read_limit` bytes, then
-// refuses every read with EIO.
-ssize_t refuse_later_reads(int fd, void* buf, size_t count) {
-  if (reads_allowed-- <= 0) {
-    errno = EIO;
-    return -1;
-  }
-  if (count > short_read_limit) count = short_read_limit;
-  return ::read(fd, buf, count);
-}
-
 TEST_F(Getchds, RefusedReadFails39) {
   const std::string first_pair = "   1.50000\r\n  -1.75000\r\n";
   struct Case {
@@ -464,8 +400,8 @@ TEST_F(Getchds, RefusedReadFails39) {
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(39),
-        failure_regex("recio: severe (39): error during read, unit 2, file " +
-                      abs("bigtrn.hds")));
+        failure_head_pattern("recio: severe (39): error during read, unit 2, file " +
+                             abs("bigtrn.hds")));
     EXPECT_EQ(output(), c.output);
   }
 }

@@ -1,4 +1,5 @@
 // Whole runs of ombrel: echo, report bytes, failure messages and exit statuses.
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using test_support::lines_of;
 
 const std::string front_header =
     "  CELL-BY-CELL FLOW TERMS   FLOW FRONT FACE   ROW 42 COLUMN 12 LAYER 1";
@@ -96,18 +99,6 @@ OmbrelRun run_ombrel(const tool_run::TempDir& dir, const std::optional<std::stri
           std::filesystem::canonical(dir.path()).string()};
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A severe failure: the message line, the trace header, frame lines in the trace's
 // column layout, and the message number as exit status.
 void expect_failure(const tool_run::Result& r, int message, const std::string& message_line) {
@@ -120,18 +111,33 @@ void expect_failure(const tool_run::Result& r, int message, const std::string& m
   EXPECT_TRUE(std::regex_match(lines[2], frame)) << lines[2];
 }
 
+// Runs ombrel in `dir` on both listings and checks a normal end: status 0, nothing on
+// standard error, `echo` on standard output and `report` in the report file.
+OmbrelRun expect_normal_run(const tool_run::TempDir& dir, const std::string& front,
+                            const std::string& right, const std::string& echo,
+                            const std::string& report) {
+  OmbrelRun run = run_ombrel(dir, front, right);
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.result.out, echo);
+  EXPECT_EQ(dir.read("Ombrel_Report.out"), report);
+  return run;
+}
+
+// A listing pair for a normal run and the echo it gives.
+struct ListingCase {
+  const char* what;
+  std::string front;
+  std::string right;
+  std::string echo;
+};
+
 // ---------------------------------------------------------------------------
 // Complete runs
 
 TEST(Ombrel, AveragesBothListings) {
   const std::string long_header = front_header + std::string(380, '=');
-  struct Case {
-    const char* what;
-    std::string front;
-    std::string right;
-    std::string echo;
-  };
-  const Case cases[] = {
+  const ListingCase cases[] = {
       {"LF line ends", join(with_header(front_header, front_lines)),
        join(with_header(right_header, right_lines)), example_echo},
       {"CR LF line ends", join(with_header(front_header, front_lines), "\r\n"),
@@ -143,15 +149,11 @@ TEST(Ombrel, AveragesBothListings) {
        join(with_header(long_header, front_lines)), join(with_header(right_header, right_lines)),
        echo_of(with_header(long_header.substr(0, 400), front_lines)) + echo_of(right_lines)},
   };
-  for (const Case& c : cases) {
+  for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.what);
     tool_run::TempDir dir;
-    OmbrelRun run = run_ombrel(dir, c.front, c.right);
-    EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.result.out, c.echo);
+    OmbrelRun run = expect_normal_run(dir, c.front, c.right, c.echo, example_report);
     EXPECT_EQ(std::count(run.result.out.begin(), run.result.out.end(), '\n'), 42);
-    EXPECT_EQ(dir.read("Ombrel_Report.out"), example_report);
     EXPECT_EQ(dir.read("Ombrel_Report.out").size(), 52u);
   }
 }
@@ -175,11 +177,7 @@ TEST(Ombrel, LinesThatAreNotCountedOrNotRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tool_run::TempDir dir;
-    OmbrelRun run = run_ombrel(dir, c.front, c.right);
-    EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.result.out, example_echo);
-    EXPECT_EQ(dir.read("Ombrel_Report.out"), example_report);
+    expect_normal_run(dir, c.front, c.right, example_echo, example_report);
   }
 }
 
@@ -217,12 +215,10 @@ TEST(Ombrel, ValueFields) {
     const std::vector<std::string> right = {line_with(1, "2.0"), line_with(2, "2.0"),
                                             line_with(3, c.right_value)};
     tool_run::TempDir dir;
-    OmbrelRun run = run_ombrel(dir, join(with_header(front_header, front)),
-                         join(with_header(right_header, right)));
-    EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.result.out, echo_of(with_header(front_header, front)) + echo_of(right));
-    EXPECT_EQ(dir.read("Ombrel_Report.out"), report_of(c.front_field, c.right_field));
+    expect_normal_run(dir, join(with_header(front_header, front)),
+                      join(with_header(right_header, right)),
+                      echo_of(with_header(front_header, front)) + echo_of(right),
+                      report_of(c.front_field, c.right_field));
   }
 }
 
@@ -230,26 +226,16 @@ TEST(Ombrel, ValueFields) {
 // ends normally.
 TEST(Ombrel, ListingsWithoutOutputTimes) {
   const std::string right = join(with_header(right_header, right_lines));
-  struct Case {
-    const char* what;
-    std::string front;
-    std::string right;
-    std::string echo;
-  };
-  const Case cases[] = {
+  const ListingCase cases[] = {
       {"headers only", front_header + "\n", right_header + "\n", echo_of(front_header)},
       {"front header only", front_header + "\r\n", right, echo_of(front_header)},
       {"front of blank lines only", "\n   \n\n", right, echo_of("")},
       {"front of one blank line", "     \t", right, echo_of("     \t")},
   };
-  for (const Case& c : cases) {
+  for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.what);
     tool_run::TempDir dir;
-    OmbrelRun run = run_ombrel(dir, c.front, c.right);
-    EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.err, "");
-    EXPECT_EQ(run.result.out, c.echo);
-    EXPECT_EQ(dir.read("Ombrel_Report.out"), report_of(nan_field, nan_field));
+    expect_normal_run(dir, c.front, c.right, c.echo, report_of(nan_field, nan_field));
   }
 }
 

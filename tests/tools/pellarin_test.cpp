@@ -1,4 +1,5 @@
 // Whole runs of pellarin: the copied layer array, the two patched records and every failure.
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +17,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::visible;
 using tool_run::TempDir;
 
 constexpr std::size_t array_records = 3120;  // 104 row blocks of 30 records
 constexpr std::size_t row42_second = 1232;
 constexpr std::size_t row43_second = 1262;
-
-// Shows control bytes and blanks so that a mismatch in a record is visible.
-std::string visible(std::string_view s) {
-  std::string v;
-  for (unsigned char c : s) {
-    if (c == '\r')
-      v += "<CR>";
-    else if (c == '\n')
-      v += "<LF>";
-    else if (c == ' ')
-      v += '_';
-    else if (c < 0x20 || c >= 0x7f) {
-      static const char hex[] = "0123456789ABCDEF";
-      v += "<";
-      v += hex[c >> 4];
-      v += hex[c & 15];
-      v += ">";
-    } else
-      v += static_cast<char>(c);
-  }
-  return v;
-}
 
 // ---------------------------------------------------------------------------
 // Input array files

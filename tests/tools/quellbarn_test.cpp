@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -12,10 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,46 +50,15 @@ void expect_diagnostic(const Result& r, int status, const std::string& message) 
 // ---------------------------------------------------------------------------
 // At a terminal
 
-// Reads the terminal until `until` has appeared after `from`, or (empty `until`) until
-// the tool has gone. False on a timeout.
-bool read_screen(int master, std::string& screen, std::size_t from, const std::string& until) {
-  for (;;) {
-    if (!until.empty() && screen.find(until, from) != std::string::npos) return true;
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ::read(master, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return until.empty();
-    screen.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 // Runs the tool on a pseudo-terminal in `dir`. Each step waits for its text on the
 // screen, then types its keys. Returns everything the terminal received and the status.
-Result run_at_terminal(const TempDir& dir,
-                       const std::vector<std::pair<std::string, std::string>>& steps) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::execl(quellbarn.c_str(), quellbarn.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  Result r;
-  std::size_t from = 0;
-  for (const auto& [wait_for, keys] : steps) {
-    EXPECT_TRUE(read_screen(master, r.out, from, wait_for)) << "waiting for " << wait_for;
-    from = r.out.find(wait_for, from) + wait_for.size();
-    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  EXPECT_TRUE(read_screen(master, r.out, 0, ""));
-  ::close(master);
-  int w = 0;
-  while (::waitpid(pid, &w, 0) < 0 && errno == EINTR) {
-  }
-  r.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-  return r;
+Result run_at_terminal(const TempDir& dir, const tool_run::TerminalSteps& steps) {
+  return tool_run::run_at_terminal(
+      [&dir] {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+        ::execl(quellbarn.c_str(), quellbarn.c_str(), static_cast<char*>(nullptr));
+      },
+      steps);
 }
 
 // The lines a terminal shows for `bytes`: CR returns to the line start, LF ends a line.

@@ -1,4 +1,4 @@
-// Running a tool binary in a fresh temporary directory and capturing what it does.
+// Running a tool binary in a fresh temporary directory, or a child at a terminal, and capturing what it does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +66,7 @@ struct Result {
   std::string err;      ///< standard error
 };
 
+/// Everything that can be read from `fd` until end of file or an error.
 inline std::string slurp_fd(int fd) {
   std::string s;
   char buf[65536];
@@ -73,6 +77,14 @@ inline std::string slurp_fd(int fd) {
     s.append(buf, static_cast<std::size_t>(n));
   }
   return s;
+}
+
+/// Waits for the child `pid`; returns its exit status, or 128 + the signal that ended it.
+inline int wait_status(pid_t pid) {
+  int w = 0;
+  while (::waitpid(pid, &w, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
 }
 
 /// Runs `program` with `args` in directory `dir`, feeding `input` on standard input
@@ -107,12 +119,55 @@ inline Result run(const std::string& program, const std::filesystem::path& dir,
     ::_exit(127);
   }
   Result r;
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.status = wait_status(pid);
   r.out = io.read("stdout");
   r.err = io.read("stderr");
+  return r;
+}
+
+/// A dialogue at a terminal: each step waits for its text (first) to appear on the
+/// screen, then types its keys (second).
+using TerminalSteps = std::vector<std::pair<std::string, std::string>>;
+
+/// Reads what the terminal `master` shows into `screen` until `until` has appeared at or
+/// after offset `from`, or, with an empty `until`, until the child has closed the
+/// terminal. False on a timeout (20 s without output).
+inline bool read_screen(int master, std::string& screen, std::size_t from, const std::string& until) {
+  for (;;) {
+    if (!until.empty() && screen.find(until, from) != std::string::npos) return true;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return until.empty();  // EIO: the child has closed the terminal
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+/// Runs `child()` in a new process whose three standard streams are a pseudo-terminal,
+/// also its controlling terminal; `child` execs or exits (a return exits with 127). Plays
+/// `steps` at the terminal, reads it until the child has closed it and waits for the
+/// child. Returns everything the terminal received in `out` (`err` stays empty) and the
+/// status.
+template <class Child>
+Result run_at_terminal(const Child& child, const TerminalSteps& steps) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    child();
+    ::_exit(127);
+  }
+  Result r;
+  std::size_t from = 0;
+  for (const auto& [wait_for, keys] : steps) {
+    EXPECT_TRUE(read_screen(master, r.out, from, wait_for)) << "waiting for " << wait_for;
+    from = r.out.find(wait_for, from) + wait_for.size();
+    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  EXPECT_TRUE(read_screen(master, r.out, 0, ""));
+  ::close(master);
+  r.status = wait_status(pid);
   return r;
 }
 

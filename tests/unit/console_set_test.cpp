@@ -21,7 +21,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,30 +47,9 @@ std::string hex_bits(float f) {
 // ---------------------------------------------------------------------------
 // Running a routine under run_program in a child process
 
-struct ChildRun {
-  int status = -1;  ///< exit status, or 128 + signal
-  std::string out;  ///< standard output (everything, at a terminal)
-  std::string err;  ///< standard error (empty at a terminal: it goes to `out`)
-};
-
-std::string read_all(int fd) {
-  std::string s;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    s.append(buf, static_cast<std::size_t>(n));
-  }
-  return s;
-}
-
-int wait_status(pid_t pid) {
-  int w = 0;
-  while (::waitpid(pid, &w, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-}
+// What a child left behind: its status (exit status, or 128 + signal), standard output
+// (everything, at a terminal) and standard error (empty at a terminal: it goes to `out`).
+using ChildRun = tool_run::Result;
 
 // Standard input from `input`, standard output and error to files; the child has no
 // terminal of its own, so a message meant for the terminal falls back to standard error.
@@ -92,46 +70,17 @@ ChildRun run_redirected(int (*routine)(), const std::string& input, void (*setup
     ::_exit(io::run_program(routine));
   }
   ChildRun r;
-  r.status = wait_status(pid);
+  r.status = tool_run::wait_status(pid);
   r.out = io_dir.read("out");
   r.err = io_dir.read("err");
   return r;
 }
 
-// Reads what the terminal shows until `until` has appeared after `from` (or, with an
-// empty `until`, until the child has gone). False on a timeout.
-bool read_screen(int master, std::string& screen, std::size_t from, const std::string& until) {
-  for (;;) {
-    if (!until.empty() && screen.find(until, from) != std::string::npos) return true;
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ::read(master, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return until.empty();  // EIO: the child has closed the terminal
-    screen.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 // All three standard streams on a pseudo-terminal, which is also the controlling
 // terminal. Each step waits for its text to appear on the screen, then types its keys.
-ChildRun run_at_terminal(int (*routine)(),
-                         const std::vector<std::pair<std::string, std::string>>& steps = {}) {
-  int master = -1;
+ChildRun run_at_terminal(int (*routine)(), const tool_run::TerminalSteps& steps = {}) {
   std::fflush(nullptr);
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) ::_exit(io::run_program(routine));
-  ChildRun r;
-  std::size_t from = 0;
-  for (const auto& [wait_for, keys] : steps) {
-    EXPECT_TRUE(read_screen(master, r.out, from, wait_for)) << "waiting for " << wait_for;
-    from = r.out.find(wait_for, from) + wait_for.size();
-    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  EXPECT_TRUE(read_screen(master, r.out, 0, ""));
-  ::close(master);
-  r.status = wait_status(pid);
-  return r;
+  return tool_run::run_at_terminal([routine] { ::_exit(io::run_program(routine)); }, steps);
 }
 
 // The location line of a diagnostic raised by a statement of this file.
@@ -879,9 +828,9 @@ TEST(RealArray, Message912GoesToTheTerminalDevice) {
     limit_memory();
     ::_exit(io::run_program(create_array));
   }
-  std::string screen = read_all(master);
+  std::string screen = tool_run::slurp_fd(master);
   ::close(master);
-  EXPECT_EQ(wait_status(pid), 16);
+  EXPECT_EQ(tool_run::wait_status(pid), 16);
   // 2147483647 * 4 * 4 = 34359738352 bytes, plus 24: 33554432.008 KB, rounded up.
   EXPECT_EQ(screen, std::string(no_area_head) + (sanitized ? "18014398492704769" : "33554433") +
                         "KB.\r\n");

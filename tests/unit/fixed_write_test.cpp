@@ -1,5 +1,6 @@
 // Fixed-column write statements: format parsing, the record interpreter and records on files.
 #include "../../recio/src/fixed_format.h"
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include <recio/recio.h>
@@ -21,37 +22,8 @@ using recio::FixedFormat;
 using recio::IoStatus;
 using recio::OutItem;
 using Kind = FixedFormat::Kind;
-
-// Shows control bytes and blanks so that a mismatch in a record is visible.
-std::string visible(std::string_view s) {
-  std::string v;
-  for (unsigned char c : s) {
-    if (c == '\r')
-      v += "<CR>";
-    else if (c == '\n')
-      v += "<LF>";
-    else if (c == ' ')
-      v += '_';
-    else if (c < 0x20 || c >= 0x7f) {
-      static const char hex[] = "0123456789ABCDEF";
-      v += "<";
-      v += hex[c >> 4];
-      v += hex[c & 15];
-      v += ">";
-    } else
-      v += static_cast<char>(c);
-  }
-  return v;
-}
-
-std::string regex_quote(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) r += '\\';
-    r += c;
-  }
-  return r;
-}
+using test_support::escape_regex;
+using test_support::visible;
 
 // ---------------------------------------------------------------------------
 // Parsing
@@ -365,7 +337,7 @@ TEST_F(FixedWriteFile, MismatchWithoutStatusTargetIsASevereFailure) {
       },
       ::testing::ExitedWithCode(61),
       "^recio: severe \\(61\\): format/variable-type mismatch, unit 25, file " +
-          regex_quote(file) + "\n");
+          escape_regex(file) + "\n");
 }
 
 // Becomes the unprivileged user, so that permission bits apply also when the tests run
@@ -417,7 +389,7 @@ TEST_F(FixedWriteReadOnly, RecordToReadOnlyUnitWithoutStatusTargetIsASevereFailu
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(47),
-      "^recio: severe \\(47\\): write to READONLY file, unit 27, file " + regex_quote(file) +
+      "^recio: severe \\(47\\): write to READONLY file, unit 27, file " + escape_regex(file) +
           "\n");
   EXPECT_EQ(read("ro.txt"), before_);
 }

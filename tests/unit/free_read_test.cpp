@@ -1,4 +1,5 @@
 // Free-format, whole-record and text-variable read statements over small files.
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include "../recio/src/os_file.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,26 +19,11 @@ namespace {
 
 using recio::FreeItem;
 using recio::IoStatus;
+using test_support::failure_pattern;
 
 constexpr int unit = 7;
 constexpr char unset = '#';   // fills a text item before a read, so that a kept item shows
 constexpr double kept = 99.0; // the same for real items
-
-std::string escape_regex(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c != '\0' && std::strchr(".[]()*+?{}|^$\\", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// What a severe failure writes on standard error: the message line, the trace header
-// and at least one frame line in the trace's column layout.
-std::string failure_pattern(const std::string& message_line) {
-  return "^" + escape_regex(message_line) + "\n" + escape_regex(tool_run::trace_header) +
-         "\n[^\n]{17}  [0-9A-F]{8}  [^\n]{17}  [ 0-9A-Za-z]{9}[0-9A-Za-z]  [^\n]*\n";
-}
 
 struct TextRead {
   IoStatus status;

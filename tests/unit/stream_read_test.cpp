@@ -1,4 +1,7 @@
 // Unformatted stream reads: item bytes and bits, consecutive statements, end of file, refusals.
+#include "support/refused_reads.h"
+#include "support/scratch_dir.h"
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include "../recio/src/os_file.h"
@@ -8,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,29 +24,13 @@ namespace {
 
 using recio::IoStatus;
 using recio::StreamItem;
+using test_support::failure_head_pattern;
+using test_support::le32;
+using test_support::refuse_later_reads;
+using test_support::reads_allowed;
+using test_support::short_read_limit;
 
 constexpr int unit = 2;
-
-std::string current_dir() {
-  char buf[PATH_MAX];
-  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
-
-std::string escape_regex(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(".[]()*+?{}|^$\\", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// Four bytes, least significant first.
-std::string le32(std::uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
-}
 
 std::uint32_t bits_of(float f) {
   std::uint32_t b = 0;
@@ -70,31 +55,14 @@ std::uint32_t pattern(std::uint32_t n) {
 }
 
 // Every test runs in a scratch directory that is the working directory meanwhile.
-class StreamRead : public ::testing::Test {
+class StreamRead : public test_support::ScratchDirTest {
 protected:
-  void SetUp() override {
-    old_dir_ = current_dir();
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    cwd_ = current_dir();
-  }
-  void TearDown() override {
-    recio::reset_os_calls();
-    recio::close_all_units();
-    EXPECT_EQ(::chdir(old_dir_.c_str()), 0);
-  }
-
   // Writes `bytes` to "s.bin" and opens it as a binary unit.
   void open_bytes(const std::string& bytes) {
     recio::close_unit(unit);
-    dir_.write("s.bin", bytes);
+    dir().write("s.bin", bytes);
     recio::open_unit(unit, "s.bin", recio::OpenStatus::old, recio::FileForm::binary);
   }
-  std::string abs(const std::string& name) const { return cwd_ + "/" + name; }
-
-private:
-  tool_run::TempDir dir_;
-  std::string old_dir_;
-  std::string cwd_;
 };
 
 // ---------------------------------------------------------------------------
@@ -419,19 +387,6 @@ TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
 // ---------------------------------------------------------------------------
 // Refused reads and statements without a status target
 
-int reads_allowed = 0;
-std::size_t short_read_limit = 0;
-// Lets `reads_allowed` reads through, each cut to `short_read_limit` bytes when that is
-// set, then refuses every read with EIO.
-ssize_t refuse_later_reads(int fd, void* buf, size_t count) {
-  if (reads_allowed-- <= 0) {
-    errno = EIO;
-    return -1;
-  }
-  if (short_read_limit != 0 && count > short_read_limit) count = short_read_limit;
-  return ::read(fd, buf, count);
-}
-
 TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
   struct Case {
     int allowed;            // reads let through before the refusal
@@ -536,16 +491,6 @@ TEST_F(StreamRead, InterleavedGroupsStopWhereSingleItemsStop) {
   }
 }
 
-// The message line and the trace header that follows it.
-std::string failure_regex(const std::string& message_line) {
-  std::string re = "^";
-  re += escape_regex(message_line);
-  re += "\n";
-  re += escape_regex(tool_run::trace_header);
-  re += "\n";
-  return re;
-}
-
 TEST_F(StreamRead, WithoutStatusTargetEndOfFileAndRefusalFail) {
   EXPECT_EXIT(
       {
@@ -555,7 +500,8 @@ TEST_F(StreamRead, WithoutStatusTargetEndOfFileAndRefusalFail) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(24),
-      failure_regex("recio: severe (24): end-of-file during read, unit 2, file " + abs("s.bin")));
+      failure_head_pattern("recio: severe (24): end-of-file during read, unit 2, file " +
+                           abs("s.bin")));
   EXPECT_EXIT(
       {
         open_bytes(header_bytes());
@@ -567,7 +513,8 @@ TEST_F(StreamRead, WithoutStatusTargetEndOfFileAndRefusalFail) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(39),
-      failure_regex("recio: severe (39): error during read, unit 2, file " + abs("s.bin")));
+      failure_head_pattern("recio: severe (39): error during read, unit 2, file " +
+                           abs("s.bin")));
 }
 
 } // namespace

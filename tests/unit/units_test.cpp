@@ -1,4 +1,6 @@
 // Opening, rewinding and closing units, the refusal messages and the subscript check.
+#include "support/scratch_dir.h"
+#include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include "../recio/src/os_file.h"
@@ -8,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -21,29 +21,8 @@ namespace {
 using recio::FileForm;
 using recio::IoStatus;
 using recio::OpenStatus;
-
-std::string escape_regex(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c != '\0' && std::strchr(".[]()*+?{}|^$\\", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// The message line (and, for a check text with its own line end, an empty line), the
-// trace header and at least one frame line: image in 17 columns, the address as 8
-// upper-case hexadecimal digits, routine in 17 columns, line right-justified in 10.
-std::string failure_pattern(const std::string& message_line, bool empty_line = false) {
-  return "^" + escape_regex(message_line) + "\n" + (empty_line ? "\n" : "") +
-         escape_regex(tool_run::trace_header) +
-         "\n[^\n]{17}  [0-9A-F]{8}  [^\n]{17}  [ 0-9A-Za-z]{9}[0-9A-Za-z]  [^\n]*\n";
-}
-
-std::string current_dir() {
-  char buf[PATH_MAX];
-  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
+using test_support::current_dir;
+using test_support::failure_pattern;
 
 void write_record(int unit, std::string_view text) {
   static const recio::FixedFormat format = recio::FixedFormat::parse("(A)");
@@ -57,33 +36,14 @@ std::string read_record(int unit, std::size_t length, IoStatus& status) {
   return text;
 }
 
-// Every test runs in its own scratch directory, which is the working directory
-// meanwhile, so that relative names resolve there.
-class Units : public ::testing::Test {
+// The files of the test's scratch directory, by their relative names.
+class Units : public test_support::ScratchDirTest {
 protected:
-  void SetUp() override {
-    old_dir_ = current_dir();
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    cwd_ = current_dir();
-  }
-  void TearDown() override {
-    recio::reset_os_calls();
-    recio::close_all_units();
-    EXPECT_EQ(::chdir(old_dir_.c_str()), 0);
-  }
-
-  // The path a message shows for a relative name.
-  std::string abs(const std::string& name) const { return cwd_ + "/" + name; }
-  std::string bytes_of(const std::string& name) const { return dir_.read(name); }
-  bool exists(const std::string& name) const { return dir_.exists(name); }
+  std::string bytes_of(const std::string& name) const { return dir().read(name); }
+  bool exists(const std::string& name) const { return dir().exists(name); }
   void write_file(const std::string& name, const std::string& bytes) const {
-    dir_.write(name, bytes);
+    dir().write(name, bytes);
   }
-
-private:
-  tool_run::TempDir dir_;
-  std::string old_dir_;
-  std::string cwd_;
 };
 
 // ---------------------------------------------------------------------------
