@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# Times every job of the kit against its floor programs in one run and prints one table of ratios and targets.
+#
+# Usage: run_all.sh <release-bench-build-dir> [work-dir] [runs] [cpu]
+#
+# Copies the programs into work-dir/bin (default work-dir <build-dir>/bench-all), so that
+# a rebuild during the run cannot change them, and generates every workload once: head files
+# of 700 and 5,000 records, listing pairs of 700 and 200,000 output times, the
+# 3120-record conductivity file, arrays of 209 x 104 and 3000 x 3000. Reads every input
+# twice to warm the page cache, runs each tool once and checks what it wrote (sizes,
+# exit statuses; for ombrel also its echo against the floor's, byte for byte, and its
+# two means against the floor's). Then, job by job, runs the floor and the tool
+# alternately: `runs` times each (default 7, at least 5) for the large workloads, three
+# times as often for the small ones, whose times are mostly process start. Wall times
+# are taken in this shell around each command (EPOCHREALTIME: one fork and exec, no
+# timing program in between), so a floor and its tool carry the same overhead. The peak
+# resident set comes from two further runs of each tool under /usr/bin/time -v (the
+# larger of the two). Every command runs in its workload's directory with standard
+# output to /dev/null. With `cpu` given, the script binds itself (and so every program
+# it starts) to that processor: on a shared machine the processors are not equally fast
+# from one moment to the next, and a floor and its tool should meet the same one.
+#
+# Floors: `cat bigtrn.hds` for the head-file job, `cp hcond2.ref` for the conductivity
+# patch, floor_listing for the listing job, floor_array for the array job. The table
+# (Markdown, also written to work-dir/table.md) gives the medians, tool / floor, the
+# target of each job and the peak resident set against its ceiling. Wall-time targets
+# are judged on the workloads they are set for (5,000 records, 200,000 output times,
+# 3000 x 3000); the smaller workloads are shown for comparison, with the memory ceiling
+# judged on all. Exit status 0 when the run completed (whatever the verdicts), 1 when a
+# program failed or wrote something unexpected, 2 for a usage error.
+set -u
+export LC_ALL=C
+usage="usage: run_all.sh <release-bench-build-dir> [work-dir] [runs] [cpu]"
+build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
+work_dir=${2:-$build_dir/bench-all}
+runs=${3:-7}
+[[ $runs =~ ^[0-9]+$ ]] && (( runs >= 5 )) || { echo "run_all: runs must be at least 5" >&2; exit 2; }
+small_runs=$(( 3 * runs ))
+cpu=${4:-}
+if [ -n "$cpu" ]; then
+  taskset -pc "$cpu" $$ >/dev/null || { echo "run_all: cannot bind to processor $cpu" >&2; exit 2; }
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$here/../examples
+
+# The straightforward build of ombrel took 2.0 s on the 200,000-line pair with its echo
+# to /dev/null; the listing job is to be at least 8 times faster than that.
+listing_reference_ms=2000
+listing_speedup=8
+
+tools=$build_dir/tools
+bench=$build_dir/bench
+for p in "$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" \
+         "$bench/gen_heads" "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" \
+         "$bench/floor_listing" "$bench/floor_array" /usr/bin/time; do
+  [ -x "$p" ] || { echo "run_all: missing $p (cmake --preset release-bench && cmake --build --preset release-bench)" >&2; exit 2; }
+done
+[ -f "$examples/TValues.dat" ] || { echo "run_all: missing $examples/TValues.dat" >&2; exit 2; }
+mkdir -p "$work_dir/bin" || exit 2
+work_dir=$(cd "$work_dir" && pwd)
+# The programs are copied first, so that a rebuild of the build directory during the run
+# cannot change them between one timed run and the next.
+for p in "$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" "$bench/gen_heads" \
+         "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" "$bench/floor_listing" \
+         "$bench/floor_array"; do
+  cp "$p" "$work_dir/bin/" || exit 2
+done
+tools=$work_dir/bin
+bench=$work_dir/bin
+rss_log=$work_dir/time.log
+
+fail() { echo "run_all: $*" >&2; exit 1; }
+
+# Runs "$@" in the current directory, standard input from $in (default /dev/null),
+# standard output to $out (default /dev/null); appends the wall time in microseconds
+# to file $1. A non-zero exit status ends the script.
+timed() {
+  local log=$1 t0 t1 status
+  shift
+  t0=$EPOCHREALTIME
+  "$@" <"${in:-/dev/null}" >"${out:-/dev/null}"
+  status=$?
+  t1=$EPOCHREALTIME
+  (( status == 0 )) || fail "$* ended with status $status in $PWD"
+  echo $(( ${t1/./} - ${t0/./} )) >>"$log"
+}
+
+# Peak resident set in KiB of "$@" (as `timed`), the larger of two runs.
+peak_rss() {
+  local best=0 kib
+  for _ in 1 2; do
+    /usr/bin/time -v -o "$rss_log" "$@" <"${in:-/dev/null}" >"${out:-/dev/null}" ||
+      fail "$* failed in $PWD"
+    kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$rss_log")
+    (( kib > best )) && best=$kib
+  done
+  echo "$best"
+}
+
+# Median of a file of microsecond times, in milliseconds.
+median_ms() {
+  sort -n "$1" | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f", m / 1000 }'
+}
+commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+size_of() { stat -c %s "$1"; }
+warm() { for f in "$@"; do cat "$f" >/dev/null; cat "$f" >/dev/null; done; }
+
+# Bytes quellbarn writes for an ncol x nrow array: per row, ncol/7 records of 105
+# characters and CR LF, and a shorter last record for the remaining values.
+array_output_bytes() {
+  local ncol=$1 nrow=$2 row
+  row=$(( ncol / 7 * 107 ))
+  (( ncol % 7 > 0 )) && row=$(( row + ncol % 7 * 15 + 2 ))
+  echo $(( row * nrow ))
+}
+
+rows=()
+# Adds a table row: job workload tool_ms floor_label floor_ms time_target(or -) rss rss_ceiling(or -)
+# rss_rule(lt|le|-) judged(yes|no) note. Time target is a ratio bound on tool / floor,
+# or "abs:<ms>" for an absolute bound on the tool's median.
+add_row() {
+  local job=$1 workload=$2 tool_ms=$3 floor_label=$4 floor_ms=$5 target=$6 rss=$7 ceiling=$8
+  local rule=$9 judged=${10} note=${11}
+  local ratio target_text rss_text ok misses=()
+  ratio=$(calc "%.2f" "$tool_ms / $floor_ms")
+  case $target in
+    -) target_text="–"; ok=1 ;;
+    abs:*) target_text="≤ ${target#abs:} ms"; ok=$(calc "%d" "$tool_ms <= ${target#abs:}") ;;
+    *) target_text="≤ $target"; ok=$(calc "%d" "$tool_ms <= $target * $floor_ms") ;;
+  esac
+  if [ "$judged" = yes ]; then
+    [ "$ok" = 1 ] || misses+=(time)
+  elif [ "$target" != - ]; then
+    target_text="($target_text)"
+  fi
+  case $rule in
+    lt) rss_text="< $ceiling KiB"; (( rss < ceiling )) || misses+=(RSS) ;;
+    le) rss_text="≤ $ceiling KiB"; (( rss <= ceiling )) || misses+=(RSS) ;;
+    *) rss_text="–" ;;
+  esac
+  local verdict=pass
+  (( ${#misses[@]} == 0 )) || verdict="FAIL ($(IFS=,; echo "${misses[*]}" | sed 's/,/, /g'))"
+  rows+=("| $job | $workload | $tool_ms ms | $floor_label $floor_ms ms | $ratio | $target_text | $rss KiB | $rss_text | $verdict | $note |")
+}
+
+echo "run_all: generating workloads in $work_dir" >&2
+for records in 700 5000; do
+  d=$work_dir/heads-$records
+  mkdir -p "$d"
+  "$bench/gen_heads" "$d/bigtrn.hds" "$records" || fail "gen_heads $records"
+done
+for times in 700 200000; do
+  d=$work_dir/listing-$times
+  mkdir -p "$d"
+  "$bench/gen_listing" "$d" "$times" || fail "gen_listing $times"
+done
+d=$work_dir/hcond
+mkdir -p "$d"
+"$bench/gen_hcond" "$d/hcond2.ref" || fail "gen_hcond"
+cp "$examples/TValues.dat" "$d/" || fail "copying TValues.dat"
+for size in 209x104 3000x3000; do
+  d=$work_dir/array-$size
+  mkdir -p "$d"
+  "$bench/gen_array" "$d/array.dat" "${size%x*}" "${size#*x}" || fail "gen_array $size"
+  printf 'array.dat\nout.dat\n' >"$d/names"
+done
+
+echo "run_all: warming the page cache and checking each tool's output" >&2
+warm "$work_dir"/heads-*/bigtrn.hds "$work_dir"/listing-*/flow*.dat "$work_dir/hcond/hcond2.ref" \
+     "$work_dir"/array-*/array.dat
+for records in 700 5000; do
+  cd "$work_dir/heads-$records" || exit 1
+  rm -f Kestrovan.out
+  "$tools/kestrovan" </dev/null >/dev/null || fail "kestrovan on $records records"
+  [ "$(size_of Kestrovan.out)" -eq 24 ] || fail "Kestrovan.out of $records records is not two records"
+done
+for times in 700 200000; do
+  cd "$work_dir/listing-$times" || exit 1
+  rm -f Ombrel_Report.out
+  "$tools/ombrel" </dev/null >tool.echo || fail "ombrel on $times output times"
+  "$bench/floor_listing" flowfrontface.dat flowrightface.dat floor.report >floor.echo ||
+    fail "floor_listing on $times output times"
+  cmp -s tool.echo floor.echo || fail "ombrel's echo differs from floor_listing's ($PWD)"
+  [ "$(size_of Ombrel_Report.out)" -eq 52 ] || fail "Ombrel_Report.out is not two records"
+  paste <(tr -d '\r' <Ombrel_Report.out) <(tr -d '\r' <floor.report) |
+    awk '{ d = $1 - $2; if (d < 0) d = -d; s = $2 < 0 ? -$2 : $2; if (d > 1e-12 * s) exit 1 }' ||
+    fail "ombrel's means differ from floor_listing's ($PWD)"
+  rm -f tool.echo floor.echo
+done
+cd "$work_dir/hcond" || exit 1
+rm -f hcond3.ref
+"$tools/pellarin" </dev/null >/dev/null || fail "pellarin"
+[ "$(size_of hcond3.ref)" -eq 418026 ] || fail "hcond3.ref is not 418,026 bytes"
+for size in 209x104 3000x3000; do
+  cd "$work_dir/array-$size" || exit 1
+  rm -f out.dat
+  "$tools/quellbarn" <names >/dev/null || fail "quellbarn on $size"
+  [ "$(size_of out.dat)" -eq "$(array_output_bytes "${size%x*}" "${size#*x}")" ] ||
+    fail "quellbarn's output of $size has an unexpected size"
+done
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+start_s=$SECONDS
+
+# Head-file job: kestrovan against cat of the same warm file.
+for records in 700 5000; do
+  cd "$work_dir/heads-$records" || exit 1
+  n=$small_runs; [ "$records" = 5000 ] && n=$runs
+  : >floor.t; : >tool.t
+  echo "run_all: head-file job, $records records, $n runs" >&2
+  for (( i = 0; i < n; i++ )); do
+    timed floor.t cat bigtrn.hds
+    timed tool.t "$tools/kestrovan"
+  done
+  rss=$(peak_rss "$tools/kestrovan")
+  judged=no; [ "$records" = 5000 ] && judged=yes
+  add_row "head file (kestrovan)" "$(commas "$records") records, $(calc "%.1f" "$(size_of bigtrn.hds) / 1e6") MB" \
+    "$(median_ms tool.t)" cat "$(median_ms floor.t)" 1.5 "$rss" 8192 lt "$judged" ""
+done
+
+# Listing job: ombrel with its echo to /dev/null against floor_listing.
+for times in 700 200000; do
+  cd "$work_dir/listing-$times" || exit 1
+  n=$small_runs; [ "$times" = 200000 ] && n=$runs
+  : >floor.t; : >tool.t
+  echo "run_all: listing job, $times output times, $n runs" >&2
+  for (( i = 0; i < n; i++ )); do
+    timed floor.t "$bench/floor_listing" flowfrontface.dat flowrightface.dat floor.report
+    timed tool.t "$tools/ombrel"
+  done
+  rss=$(peak_rss "$tools/ombrel")
+  tool_ms=$(median_ms tool.t)
+  judged=no; [ "$times" = 200000 ] && judged=yes
+  target=- note=""
+  if [ "$judged" = yes ]; then
+    target=abs:$(calc "%d" "$listing_reference_ms / $listing_speedup")
+    note="straightforward build $listing_reference_ms ms / ombrel = $(calc "%.1f" "$listing_reference_ms / $tool_ms")× (target ≥ $listing_speedup×)"
+  fi
+  add_row "listing (ombrel)" "$(commas "$times") output times, 2 × $(calc "%.1f" "$(size_of flowfrontface.dat) / 1e6") MB" \
+    "$tool_ms" floor_listing "$(median_ms floor.t)" "$target" "$rss" $(( 8192 + (8 * times + 1023) / 1024 )) le "$judged" "$note"
+done
+
+# Conductivity patch: pellarin against cp of its input file.
+cd "$work_dir/hcond" || exit 1
+: >floor.t; : >tool.t
+echo "run_all: conductivity patch, $small_runs runs" >&2
+for (( i = 0; i < small_runs; i++ )); do
+  timed floor.t cp hcond2.ref hcond2.copy
+  timed tool.t "$tools/pellarin"
+done
+rss=$(peak_rss "$tools/pellarin")
+add_row "conductivity patch (pellarin)" "3,120 records, $(commas "$(size_of hcond2.ref)") B" \
+  "$(median_ms tool.t)" cp "$(median_ms floor.t)" 1.5 "$rss" - - yes ""
+
+# Array job: quellbarn (both names on standard input) against floor_array.
+for size in 209x104 3000x3000; do
+  cd "$work_dir/array-$size" || exit 1
+  ncol=${size%x*}; nrow=${size#*x}
+  n=$small_runs; [ "$size" = 3000x3000 ] && n=$runs
+  : >floor.t; : >tool.t
+  echo "run_all: array job, $size, $n runs" >&2
+  for (( i = 0; i < n; i++ )); do
+    timed floor.t "$bench/floor_array" array.dat floor.out
+    in=names timed tool.t "$tools/quellbarn"
+  done
+  rss=$(in=names peak_rss "$tools/quellbarn")
+  tool_ms=$(median_ms tool.t)
+  judged=no; [ "$size" = 3000x3000 ] && judged=yes
+  add_row "array (quellbarn)" "${ncol} × ${nrow}, $(calc "%.1f" "$(size_of array.dat) / 1e6") MB" \
+    "$tool_ms" floor_array "$(median_ms floor.t)" 0.6 "$rss" $(( (ncol * nrow * 4 + 1023) / 1024 + 16384 )) le "$judged" \
+    "$(calc "%.1f" "$(size_of array.dat) / 1e3 / $tool_ms") MB/s of input"
+done
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+{
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc --all) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)),"
+  echo "load average $load_before before the timed runs and $load_after after ($(( SECONDS - start_s )) s);"
+  echo "medians of $runs interleaved runs (large workloads) and $small_runs (small ones)${cpu:+, all on processor $cpu}; 1 MB = 10^6 bytes."
+  echo
+  echo "| job | workload | tool (median) | floor (median) | tool / floor | target | peak RSS | RSS ceiling | verdict | note |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+} | tee "$work_dir/table.md"
