@@ -1,7 +1,6 @@
 // Number scanning: value tokens to exact binary64 / binary32 reals and to 4-byte integers.
 #include "number_scan.h"
 
-#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -227,150 +226,6 @@ constexpr std::size_t real8_digits = 768;
 // The second convention set counts the first 10 significant digits only.
 constexpr std::size_t real4_digits = 10;
 
-// The plain numbers that make up nearly every value of the array files and listings
-// ("-6.335995", "9.214D2", "1.84+3", ".5", "258.") are converted without the general
-// machinery: the kept significant digits are gathered into an integer w and the value
-// is w x 10^k. When w < 2^53 and |k| <= 22 both w and 10^|k| are exact doubles, so one
-// multiplication or division rounds w x 10^k correctly to a double. Anything else (a
-// word, a fault, more digits, a larger exponent) takes the general path, which decides
-// every token, so the fast path never changes a result, only how soon it is known.
-struct PlainNumber {
-  std::uint64_t digits = 0;  // the kept significant digits as an integer
-  int scale = 0;             // the value is digits x 10^scale
-  bool negative = false;
-  bool dropped_nonzero = false;  // a nonzero digit beyond the kept ones
-};
-
-// Reads a complete plain number of at most Capacity kept digits (<= 19) from the whole
-// of [p, end): sign, digits with at most one point, then E/D/Q with an optional sign
-// and digits, or a sign and digits. False for any other token.
-template <int Capacity>
-bool read_plain(const char* p, const char* const end, PlainNumber& out) {
-  static_assert(Capacity <= 19, "the kept digits must fit in 64 bits");
-  if (p != end && is_sign(*p))
-    out.negative = *p++ == '-';
-  std::uint64_t w = 0;
-  int kept = 0;
-  int scale = 0;
-  bool dropped_nonzero = false;
-  const char* const integer = p;
-  while (p != end && *p == '0')
-    ++p;
-  for (; p != end && is_digit(*p); ++p) {
-    if (kept < Capacity) {
-      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++kept;
-    } else {
-      ++scale;
-      dropped_nonzero |= *p != '0';
-    }
-  }
-  bool any_digit = p != integer;
-  if (p != end && *p == '.') {
-    ++p;
-    const char* const fraction = p;
-    if (kept == 0) {
-      while (p != end && *p == '0') {
-        ++p;
-        --scale;
-      }
-    }
-    for (; p != end && is_digit(*p); ++p) {
-      if (kept < Capacity) {
-        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++kept;
-        --scale;
-      } else {
-        dropped_nonzero |= *p != '0';
-      }
-    }
-    any_digit |= p != fraction;
-  }
-  if (!any_digit)
-    return false;
-  if (p != end) {
-    bool digit_needed = false;
-    if (is_exponent_letter(*p)) {
-      ++p;
-      digit_needed = p != end && is_sign(*p);
-    } else if (is_sign(*p)) {
-      digit_needed = true;
-    } else {
-      return false;
-    }
-    bool exponent_negative = false;
-    if (digit_needed)
-      exponent_negative = *p++ == '-';
-    const char* const digits = p;
-    int exponent = 0;
-    for (; p != end && is_digit(*p); ++p) {
-      if (p - digits >= 4)
-        return false; // beyond any exponent the fast path takes
-      exponent = exponent * 10 + (*p - '0');
-    }
-    if (p != end || (digit_needed && p == digits))
-      return false;
-    scale += exponent_negative ? -exponent : exponent;
-  }
-  out.digits = w;
-  out.scale = scale;
-  out.dropped_nonzero = dropped_nonzero;
-  return true;
-}
-
-// The doubles 10^0 to 10^22, all exact.
-constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int exact_pow10_last = 22;
-
-// digits x 10^scale rounded once to the nearest double, when that is exact arithmetic.
-bool exact_product(std::uint64_t digits, int scale, double& out) {
-  if (digits > (std::uint64_t{1} << 53) || scale < -exact_pow10_last || scale > exact_pow10_last)
-    return false;
-  const double w = static_cast<double>(digits);
-  out = scale >= 0 ? w * exact_pow10[scale] : w / exact_pow10[-scale];
-  return true;
-}
-
-bool plain_real8(std::string_view token, double& out) {
-  PlainNumber n;
-  if (!read_plain<19>(token.data(), token.data() + token.size(), n) || n.dropped_nonzero)
-    return false;
-  double v = 0.0;
-  if (n.digits == 0)
-    v = 0.0;
-  else if (!exact_product(n.digits, n.scale, v))
-    return false;
-  out = n.negative ? -v : v;
-  return true;
-}
-
-// For a 4-byte result the double nearest to w x 10^k is rounded once more, to a float.
-// That second rounding gives the float nearest to the exact value unless the double
-// lies exactly halfway between two floats: every such halfway point is itself a double
-// (it has 25 significant bits), so an exact value on the other side of one would have
-// had that point as its nearest double. |k| <= 22 and w < 10^10 keep the result within
-// the normal floats, where a halfway point is a double whose last 29 bits are 1 and 28
-// zeros; that one case goes to the general path.
-bool plain_real4(std::string_view token, float& out) {
-  PlainNumber n;
-  if (!read_plain<10>(token.data(), token.data() + token.size(), n))
-    return false;
-  float v = 0.0f;
-  if (n.digits != 0) {
-    double d = 0.0;
-    if (!exact_product(n.digits, n.scale, d))
-      return false;
-    constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
-    if ((std::bit_cast<std::uint64_t>(d) & low_bits) == (std::uint64_t{1} << 28))
-      return false;
-    v = static_cast<float>(d);
-  }
-  out = n.negative ? -v : v;
-  return true;
-}
-
 } // namespace
 
 int scan_message(ScanError error) noexcept {
@@ -405,8 +260,6 @@ int scan_message(ScanError error) noexcept {
 }
 
 Real8Scan scan_real8(std::string_view token) noexcept {
-  if (double v = 0.0; plain_real8(token, v))
-    return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   if (p == end)
@@ -478,8 +331,6 @@ Int32Scan scan_int32(std::string_view token) noexcept {
 }
 
 Real4Scan scan_real4(std::string_view token) noexcept {
-  if (float v = 0.0f; plain_real4(token, v))
-    return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   bool negative = false;
