@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace recio {
 namespace {
@@ -176,10 +177,79 @@ struct RealRun {
   OutItem operator[](std::size_t k) const noexcept { return OutItem::of_real4(reals[k]); }
 };
 
+// One F or G field of a real at column `col`; G under scale factor 1 has its own layout.
+[[gnu::always_inline]] inline void real_field(RecordBuffer& rec, std::size_t col,
+                                              FixedFormat::Kind kind, int width, int digits,
+                                              int scale, double value, TieRule tie) {
+  char* out = rec.field(col, static_cast<std::size_t>(width));
+  if (kind == FixedFormat::Kind::fixed)
+    layout_f(out, width, digits, value, tie);
+  else if (scale == 1)
+    layout_g_scale1(out, width, digits, value, tie);
+  else
+    layout_g(out, width, digits, value, tie);
+}
+
+// The passes of a group whose contents are only column skips, scale factors and F or G
+// descriptors, such as "7(1X,1PG14.7)", prepared once per group so that each value
+// costs one step instead of a walk over several descriptors. A step is one data
+// descriptor copy with the columns skipped before it and the scale factor set before
+// it within the group (or none, when the factor in force is inherited: from before the
+// group on the first pass, from the group's last factor on later ones).
+struct GroupPlan {
+  struct Step {
+    std::size_t skip;
+    FixedFormat::Kind kind;
+    int width;
+    int digits;
+    int scale;  // no_scale: the factor in force
+  };
+  static constexpr int no_scale = std::numeric_limits<int>::min();
+  static constexpr int max_steps = 16;
+  Step step[max_steps];
+  int steps = 0;
+  std::size_t trailing_skip = 0;  // columns skipped after the last step of a pass
+  int last_scale = no_scale;      // the factor the group leaves in force
+  std::size_t close = 0;          // index of the group's closing parenthesis
+
+  // Prepares the group opening at `open`; false when its contents do not qualify.
+  bool prepare(const FixedFormat::Descriptor* list, std::size_t size, std::size_t open) {
+    std::size_t skip = 0;
+    int scale = no_scale;
+    for (std::size_t j = open + 1; j < size; ++j) {
+      const FixedFormat::Descriptor& d = list[j];
+      switch (d.kind) {
+      case FixedFormat::Kind::group_close:
+        if (steps == 0) return false;
+        trailing_skip = skip;
+        last_scale = scale;
+        close = j;
+        return true;
+      case FixedFormat::Kind::skip: skip += static_cast<std::size_t>(d.repeat); break;
+      case FixedFormat::Kind::scale: scale = d.repeat; break;
+      case FixedFormat::Kind::fixed:
+      case FixedFormat::Kind::general:
+        for (int copy = 0; copy < d.repeat; ++copy) {
+          if (steps == max_steps) return false;
+          step[steps++] = {skip, d.kind, d.width, d.digits, scale};
+          skip = 0;
+        }
+        break;
+      default: return false;
+      }
+    }
+    return false;
+  }
+};
+
 // `Items` is a list of OutItems or a run of reals that hands out one item each.
 template <typename Items>
 int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSink& sink) {
-  const auto& list = format.descriptors();
+  // The descriptor list is read through locals: the calls below could, as far as the
+  // compiler knows, change the vector, which would make it reload both on every step.
+  const FixedFormat::Descriptor* const list = format.descriptors().data();
+  const std::size_t list_size = format.descriptors().size();
+  const std::size_t item_count = items.size();
   thread_local RecordBuffer rec;
   rec.reset();
   std::size_t col = 0;
@@ -196,9 +266,9 @@ int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSi
   bool consumed_in_pass = false;
 
   for (;;) {
-    if (i == list.size()) {
+    if (i == list_size) {
       // The closing parenthesis of the format.
-      if (next_item == items.size() || !consumed_in_pass) break;
+      if (next_item == item_count || !consumed_in_pass) break;
       if (int m = sink.put(rec.record(), false); m != 0) return m;
       rec.reset();
       col = 0;
@@ -209,10 +279,34 @@ int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSi
     }
     const FixedFormat::Descriptor& d = list[i];
     switch (d.kind) {
-    case FixedFormat::Kind::group_open:
-      if (depth < 16) stack[depth++] = {i, d.repeat};
-      ++i;
+    case FixedFormat::Kind::group_open: {
+      GroupPlan plan;
+      if (d.repeat < 1 || !plan.prepare(list, list_size, i)) {
+        if (depth < 16) stack[depth++] = {i, d.repeat};
+        ++i;
+        continue;
+      }
+      // The group's passes, step by step. When the items run out the statement ends at
+      // the next data descriptor, which is the step about to be taken; after the last
+      // pass the walk goes on behind the group's closing parenthesis.
+      for (int pass = 0; pass < d.repeat; ++pass) {
+        for (int k = 0; k < plan.steps; ++k) {
+          if (next_item == item_count) return sink.put(rec.record(), true);
+          const GroupPlan::Step& step = plan.step[k];
+          col += step.skip;
+          const OutItem item = items[next_item++];
+          consumed_in_pass = true;
+          if (item.kind == OutItem::Kind::text) return msg::format_mismatch;
+          if (step.scale != GroupPlan::no_scale) scale = step.scale;
+          real_field(rec, col, step.kind, step.width, step.digits, scale, item.value, tie);
+          col += static_cast<std::size_t>(step.width);
+        }
+        col += plan.trailing_skip;
+        if (plan.last_scale != GroupPlan::no_scale) scale = plan.last_scale;
+      }
+      i = plan.close + 1;
       continue;
+    }
     case FixedFormat::Kind::group_close:
       if (depth > 0 && --stack[depth - 1].left > 0) {
         i = stack[depth - 1].start + 1;
@@ -243,7 +337,7 @@ int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSi
     // A data descriptor, repeated d.repeat times: each copy takes one item.
     bool stop = false;
     for (int copy = 0; copy < d.repeat; ++copy) {
-      if (next_item == items.size()) {
+      if (next_item == item_count) {
         stop = true;
         break;
       }
@@ -264,15 +358,8 @@ int lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSi
         continue;
       }
       if (item.kind == OutItem::Kind::text) return msg::format_mismatch;
-      std::size_t w = static_cast<std::size_t>(d.width);
-      char* out = rec.field(col, w);
-      if (d.kind == FixedFormat::Kind::fixed)
-        layout_f(out, d.width, d.digits, item.value, tie);
-      else if (scale == 1)
-        layout_g_scale1(out, d.width, d.digits, item.value, tie);
-      else
-        layout_g(out, d.width, d.digits, item.value, tie);
-      col += w;
+      real_field(rec, col, d.kind, d.width, d.digits, scale, item.value, tie);
+      col += static_cast<std::size_t>(d.width);
     }
     if (stop) break;
     ++i;

@@ -32,10 +32,26 @@ const CharSet& number_stops(const FreeRules& rules) {
               (rules.paren_ends_token ? 4u : 0u)];
 }
 
+// The blanks of each combination of the rules that decide them (CR, LF).
+const CharSet& blanks(const FreeRules& rules) {
+  static const std::array<CharSet, 4> sets = [] {
+    std::array<CharSet, 4> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      CharSet& set = all[k];
+      set[' '] = set['\t'] = true;
+      set['\r'] = (k & 1) != 0;
+      set['\n'] = (k & 2) != 0;
+    }
+    return all;
+  }();
+  return sets[(rules.cr_is_blank ? 1u : 0u) | (rules.lf_is_blank ? 2u : 0u)];
+}
+
 class Scanner {
 public:
   Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
-      : source_(source), rec_(first), rules_(rules), number_stops_(number_stops(rules)) {}
+      : source_(source), rec_(first), rules_(rules), number_stops_(number_stops(rules)),
+        blanks_(blanks(rules)) {}
 
   // `Items` is a list of FreeItems or a run of reals that hands out one item each.
   template <typename Items> int run(const Items& items) {
@@ -52,16 +68,14 @@ public:
       if (found != 0) return found;
       if (null_) continue;
       if (slash_) continue;
+      if (take_plain_number(item)) continue;
       if (int m = take_value(item); m != 0) return m;
     }
     return 0;
   }
 
 private:
-  bool is_blank(char c) const {
-    return c == ' ' || c == '\t' || (c == '\r' && rules_.cr_is_blank) ||
-           (c == '\n' && rules_.lf_is_blank);
-  }
+  bool is_blank(char c) const { return blanks_[static_cast<unsigned char>(c)]; }
   bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
   bool ends_number(char c) const { return number_stops_[static_cast<unsigned char>(c)]; }
 
@@ -81,8 +95,15 @@ private:
   int find_value() {
     null_ = false;
     for (;;) {
-      while (pos_ < rec_.size() && is_blank(rec_[pos_])) ++pos_;
-      if (pos_ == rec_.size()) {
+      // Through locals: a character of the record may, as far as the compiler can
+      // tell, be part of this scanner, which would make it reload the members at
+      // every character.
+      const char* const data = rec_.data();
+      const std::size_t size = rec_.size();
+      std::size_t pos = pos_;
+      while (pos < size && is_blank(data[pos])) ++pos;
+      pos_ = pos;
+      if (pos_ == size) {
         if (!next_record()) return lost_record();
         continue;
       }
@@ -105,7 +126,8 @@ private:
     }
   }
 
-  // Reads the value at pos_ (repeat form included) into `item`.
+  // Reads the value at pos_ (repeat form included) into `item`; plain numbers have
+  // been tried already (take_plain_number).
   int take_value(const FreeItem& item) {
     std::size_t j = pos_;
     while (j < rec_.size() && rec_[j] >= '0' && rec_[j] <= '9') ++j;
@@ -140,6 +162,31 @@ private:
     int m = cut_value(item, value_, value, quoted);
     if (m != 0) return m;
     return assign(item, value, quoted);
+  }
+
+  // Most values of a number item are plain numbers ending at a separator: the number
+  // scanner's fast path reads them straight from the record, with no separate pass to
+  // look for a repeat count or to cut the token. Anything else (a repeat form, a quote,
+  // a fault, a number the fast path does not take) is left for the full path.
+  bool take_plain_number(const FreeItem& item) {
+    const char* const first = rec_.data() + pos_;
+    const char* const last = rec_.data() + rec_.size();
+    const char* stop = nullptr;
+    if (item.kind == FreeItem::Kind::real4) {
+      float v = 0.0f;
+      stop = scan_plain_real4(first, last, v);
+      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
+      *static_cast<float*>(item.dest) = v;
+    } else if (item.kind == FreeItem::Kind::real8) {
+      double v = 0.0;
+      stop = scan_plain_real8(first, last, v);
+      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
+      *static_cast<double*>(item.dest) = v;
+    } else {
+      return false;
+    }
+    pos_ = static_cast<std::size_t>(stop - rec_.data());
+    return true;
   }
 
   // Cuts the value at pos_ for `item` into `value`. An unquoted value is a view of the
@@ -236,6 +283,7 @@ private:
   std::size_t pos_ = 0;
   const FreeRules& rules_;
   const CharSet& number_stops_;
+  const CharSet& blanks_;
   int error_ = 0;
   bool after_comma_ = true;  // a comma before any value is a null value
   bool null_ = false;

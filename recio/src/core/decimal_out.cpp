@@ -13,11 +13,19 @@
 namespace recio {
 namespace {
 
-// The engine is std::to_chars with a precision, which produces correctly rounded
-// digits of the exact binary value (halfway cases to even) without floating-point
-// scaling. Away from a halfway value the nearest neighbour is unique, so its digits
-// serve every tie rule as they are. Only a value that sits exactly halfway needs the
-// decision below, and that is rare and cheap to recognise with integer arithmetic.
+// Two engines. The first, for up to 18 significant digits or a modest number of
+// decimals, scales the exact binary value by a power of ten in fixed-width integers
+// (exact_scaling.h) and rounds the integer once, knowing exactly what was dropped. It
+// serves every binary32 value at up to 11 significant digits or 5 decimals (below
+// 10^13), and doubles of ordinary magnitudes, at a small part of the general engine's
+// cost.
+//
+// The general engine, for everything beyond its reach, is std::to_chars with a
+// precision, which produces correctly rounded digits of the exact binary value (halfway
+// cases to even) without floating-point scaling. Away from a halfway value the nearest
+// neighbour is unique, so its digits serve every tie rule as they are. Only a value
+// that sits exactly halfway needs the decision below, and that is rare and cheap to
+// recognise with integer arithmetic.
 
 // Largest number of decimals a double has: 2^-1074 has 1074. Later decimals are 0.
 constexpr int max_fraction_digits = 1074;
@@ -224,6 +232,15 @@ DecimalDigits round_significant(double x, int n, TieRule tie) noexcept {
   if (!std::isfinite(x) || x == 0.0) return out;
   n = std::clamp(n, 1, max_decimal_digits);
 
+  // Up to 18 digits the exact integer cut does it in one pass for nearly every value.
+  if (CutDigits c; n <= max_cut_digits && cut_significant(x, n, c)) {
+    const RoundedDigits r = round_cut(c, tie);
+    write_digits(out.digit, r.digits, r.count);
+    out.count = r.count;
+    out.exponent = r.exponent;
+    return out;
+  }
+
   char text[scientific_buffer];
   int len = 0;
   out.exponent = read_scientific(text, scientific_text(text, x, n - 1), out.digit, len);
@@ -244,6 +261,19 @@ DecimalDigits round_fractional(double x, int d, TieRule tie) noexcept {
   assert(std::isfinite(x) && d >= 0);
   if (!std::isfinite(x) || x == 0.0) return out;
   d = std::max(d, 0);
+
+  // The exact integer scaling covers every value whose d-decimal scaling stays below
+  // 2^64; whatever lies beyond goes to the engine.
+  if (ScaledValue v; scale_exact(x, d, v) && v.whole < UINT64_MAX) {
+    std::uint64_t q = v.whole;
+    if (rounds_up(v.dropped, (q & 1U) != 0, tie)) ++q;
+    if (q == 0) return out;
+    const int len = decimal_length(q);
+    write_digits(out.digit, q, len);
+    out.count = len;
+    out.exponent = len - d;
+    return out;
+  }
 
   char text[fixed_buffer];
   int len = 0;

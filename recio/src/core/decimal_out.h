@@ -1,6 +1,8 @@
 // Exact decimal digits of a binary real, rounded to a digit count under a chosen tie rule.
 #pragma once
 
+#include "exact_scaling.h"
+
 #include <cstdint>
 
 namespace recio {
@@ -55,5 +57,38 @@ struct DecimalDigits {
 /// unit of the last decimal is zero. Otherwise D1 ... D(exponent + d) are the digits
 /// of the rounded value from its leading digit down to the d-th decimal.
 [[nodiscard]] DecimalDigits round_fractional(double x, int d, TieRule tie) noexcept;
+
+/// Whether a value cut to an integer of last digit parity `last_odd`, with `dropped`
+/// beyond it, rounds to nearest up by one unit: above half always, half by `tie`.
+[[nodiscard]] inline bool rounds_up(DroppedPart dropped, bool last_odd, TieRule tie) noexcept {
+  switch (dropped) {
+  case DroppedPart::zero:
+  case DroppedPart::below_half: return false;
+  case DroppedPart::half: return tie == TieRule::away_from_zero || last_odd;
+  case DroppedPart::above_half: return true;
+  }
+  return false;
+}
+
+/// A cut rounded to nearest: `count` digits D1...Dn as an integer and the exponent S.
+struct RoundedDigits {
+  std::uint64_t digits = 0;  ///< 10^(count-1) <= digits < 10^count
+  int count = 0;
+  int exponent = 0;  ///< S of the rounded magnitude
+};
+
+/// c rounded to its c.count digits, exact halfway values by `tie`. A carry out of D1
+/// gives 10^(count-1) and raises the exponent by one.
+[[nodiscard]] inline RoundedDigits round_cut(const CutDigits& c, TieRule tie) noexcept {
+  RoundedDigits r{c.digits, c.count, c.exponent};
+  if (rounds_up(c.dropped, (c.digits & 1U) != 0, tie)) {
+    ++r.digits;
+    if (r.digits == power_of_ten(c.count)) {
+      r.digits = power_of_ten(c.count - 1);
+      ++r.exponent;
+    }
+  }
+  return r;
+}
 
 }  // namespace recio

@@ -123,6 +123,61 @@ bool rounds_to_power_of_ten(const DecimalDigits& r, int n) noexcept {
   return r.at(n + 1) >= '5';
 }
 
+// The fixed form of G under scale factor 1: u = S integer digits ("0" when u is 0), the
+// point and d - u decimals of the d-digit rounding, right-justified in w - 4 columns,
+// and 4 blanks.
+template <typename Digits>
+void scale1_fixed(char* out, int w, int d, bool negative, const Digits& short_form) noexcept {
+  const int u = short_form.exponent;
+  const long long needed = (negative ? 1 : 0) + std::max(u, 1) + 1LL + (d - u);
+  if (needed > w - 4) {
+    fill(out, w, '*');
+    return;
+  }
+  const long long start = w - 4 - needed;
+  fill(out, start, ' ');
+  char* p = out + start;
+  if (negative) *p++ = '-';
+  if (u == 0) *p++ = '0';
+  for (int i = 1; i <= u; ++i) *p++ = short_form.at(i);
+  *p++ = '.';
+  for (int i = u + 1; i <= d; ++i) *p++ = short_form.at(i);
+  fill(p, 4, ' ');
+}
+
+// The exponent form of G under scale factor 1: D1, the point, D2...D(d+1) of the
+// (d+1)-digit rounding and the exponent part of S - 1, right-justified in w columns.
+template <typename Digits>
+void scale1_exponent(char* out, int w, int d, bool negative, const Digits& long_form) noexcept {
+  const long long needed = (negative ? 1 : 0) + d + 2LL + 4;
+  if (needed > w) {
+    fill(out, w, '*');
+    return;
+  }
+  const long long start = w - needed;
+  fill(out, start, ' ');
+  char* p = out + start;
+  if (negative) *p++ = '-';
+  *p++ = long_form.at(1);
+  *p++ = '.';
+  for (int i = 2; i <= d + 1; ++i) *p++ = long_form.at(i);
+  put_exponent(p, long_form.exponent - 1);
+}
+
+// A rounding held as an integer, read digit by digit as DecimalDigits is.
+struct SmallDigits {
+  char digit[max_cut_digits];
+  int count;
+  int exponent;
+
+  explicit SmallDigits(const RoundedDigits& r) noexcept : count(r.count), exponent(r.exponent) {
+    write_digits(digit, r.digits, r.count);
+  }
+  [[nodiscard]] char at(int i) const noexcept {
+    return (i >= 1 && i <= count) ? digit[i - 1] : '0';
+  }
+};
+
 }  // namespace
 
 void layout_f(char* out, int w, int d, double x, TieRule tie) noexcept {
@@ -203,7 +258,7 @@ void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept {
   g_fixed(out, w, d - k, x, tie);
 }
 
-void layout_g_scale1(char* out, int w, int d, double x, TieRule tie) noexcept {
+void layout_g_scale1_general(char* out, int w, int d, double x, TieRule tie) noexcept {
   if (w <= 0) return;
   const bool negative = std::signbit(x);
   if (std::isnan(x)) {
@@ -237,41 +292,25 @@ void layout_g_scale1(char* out, int w, int d, double x, TieRule tie) noexcept {
   // after rounding: the fixed form rounds to d digits and the exponent form to d + 1,
   // and a carry into a new leading digit moves the value to the other form. Both
   // roundings settle it: fixed when the (d+1)-digit result is at least 0.1 and the
-  // d-digit result is below 10^d.
+  // d-digit result is below 10^d. One exact cut to d + 1 digits yields both: the
+  // d-digit cut is that one with its last digit dropped, exactly.
+  if (CutDigits cut; d + 1 <= max_cut_digits && cut_significant(x, d + 1, cut)) {
+    const RoundedDigits long_form = round_cut(cut, tie);
+    const RoundedDigits short_form = round_cut(drop_last_digit(cut), tie);
+    if (long_form.exponent >= 0 && short_form.exponent <= d) {
+      scale1_fixed(out, w, d, negative, SmallDigits(short_form));
+    } else {
+      scale1_exponent(out, w, d, negative, SmallDigits(long_form));
+    }
+    return;
+  }
   const DecimalDigits short_form = round_significant(x, d, tie);
   const DecimalDigits long_form = round_significant(x, d + 1, tie);
   if (long_form.exponent >= 0 && short_form.exponent <= d) {
-    const int u = short_form.exponent;
-    const long long needed = (negative ? 1 : 0) + std::max(u, 1) + 1LL + (d - u);
-    if (needed > w - 4) {
-      fill(out, w, '*');
-      return;
-    }
-    const long long start = w - 4 - needed;
-    fill(out, start, ' ');
-    char* p = out + start;
-    if (negative) *p++ = '-';
-    if (u == 0) *p++ = '0';
-    for (int i = 1; i <= u; ++i) *p++ = short_form.at(i);
-    *p++ = '.';
-    for (int i = u + 1; i <= d; ++i) *p++ = short_form.at(i);
-    fill(p, 4, ' ');
-    return;
+    scale1_fixed(out, w, d, negative, short_form);
+  } else {
+    scale1_exponent(out, w, d, negative, long_form);
   }
-
-  const long long needed = (negative ? 1 : 0) + d + 2LL + 4;
-  if (needed > w) {
-    fill(out, w, '*');
-    return;
-  }
-  const long long start = w - needed;
-  fill(out, start, ' ');
-  char* p = out + start;
-  if (negative) *p++ = '-';
-  *p++ = long_form.at(1);
-  *p++ = '.';
-  for (int i = 2; i <= d + 1; ++i) *p++ = long_form.at(i);
-  put_exponent(p, long_form.exponent - 1);
 }
 
 void layout_real24(char* out, double x) noexcept {

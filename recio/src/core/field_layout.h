@@ -2,6 +2,7 @@
 #pragma once
 
 #include "decimal_out.h"
+#include "float_fields.h"
 
 namespace recio {
 
@@ -30,7 +31,15 @@ void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept;
 /// values from 0.1 up to below 10^d in fixed form with d significant digits in w-4
 /// columns and 4 blanks; all others as D1.D2...D(d+1)E+dd right-justified in w (three
 /// exponent digits are written without "E"). d < 1 gives asterisks.
-void layout_g_scale1(char* out, int w, int d, double x, TieRule tie) noexcept;
+void layout_g_scale1_general(char* out, int w, int d, double x, TieRule tie) noexcept;
+
+/// layout_g_scale1_general, with the array tool's own field G14.7 taken by its dedicated
+/// writer for every value it accepts (all but zero, NaN, infinities and the extreme
+/// magnitudes); the bytes are the same either way.
+inline void layout_g_scale1(char* out, int w, int d, double x, TieRule tie) noexcept {
+  if (w == 14 && d == 7 && layout_g14_7_scale1(out, x, tie)) return;
+  layout_g_scale1_general(out, w, d, x, tie);
+}
 
 /// Width of the free-format field of an 8-byte real.
 inline constexpr int real24_width = 24;

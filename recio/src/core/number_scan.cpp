@@ -1,9 +1,12 @@
 // Number scanning: value tokens to exact binary64 / binary32 reals and to 4-byte integers.
 #include "number_scan.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -226,7 +229,328 @@ constexpr std::size_t real8_digits = 768;
 // The second convention set counts the first 10 significant digits only.
 constexpr std::size_t real4_digits = 10;
 
+// The plain numbers that make up nearly every value of the array files and listings
+// ("-6.335995", "9.214D2", "1.84+3", ".5", "258.") are converted without the general
+// machinery: the kept significant digits are gathered into an integer w and the value
+// is w x 10^k, computed with one floating-point operation whose error is known. Anything
+// else (a word, a fault, more digits, a larger exponent, a result too close to a
+// rounding boundary to decide) takes the general path, which decides every token, so
+// the fast path never changes a result, only how soon it is known.
+struct PlainNumber {
+  std::uint64_t digits = 0;  // the kept significant digits as an integer
+  int scale = 0;             // the value is digits x 10^scale
+  bool negative = false;
+  bool dropped_nonzero = false;  // a nonzero digit beyond the kept ones
+};
+
+constexpr std::uint64_t pow10_u64[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL};
+
+// Eight characters read as one little-endian word, first character lowest.
+std::uint64_t load8(const char* p) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, sizeof chunk);
+  return chunk;
+}
+
+// How many of the eight characters of `chunk` lead with decimal digits (0 to 8). Each
+// byte minus '0' is a digit value 0..9 exactly for a digit; adding 0x76 sets the top bit
+// of any byte above 9, and a byte below '0' has it set already. Borrows and carries run
+// only towards later characters, after the first non-digit, which alone matters.
+int leading_digits(std::uint64_t chunk) {
+  const std::uint64_t values = chunk - 0x3030303030303030ULL;
+  const std::uint64_t flags = (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  return flags == 0 ? 8 : std::countr_zero(flags) / 8;
+}
+
+// The value of the first n (0..8) digits of `chunk`. Shifting them to the top leaves
+// zero bytes below them that act as leading zeros (no digit at all leaves nothing);
+// then pairs, quadruples and the whole eight are combined with three multiplications.
+std::uint64_t digits_value(std::uint64_t chunk, int n) {
+  const std::uint64_t keep = n == 0 ? 0 : ~std::uint64_t{0};
+  std::uint64_t v = ((chunk - 0x3030303030303030ULL) << ((64 - 8 * n) & 63)) & keep;
+  v = v * 10 + (v >> 8);  // each 16-bit lane: the value of two digits
+  v = ((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL +
+       ((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL) >>
+      32;
+  return v;
+}
+
+// Per-byte tests of a word that, unlike the subtraction in leading_digits, hold for
+// every byte: each byte is tested in 7 bits, so that no carry crosses into the next.
+constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t high1 = 0x8080808080808080ULL;
+
+// A mask of the n (0..8) lowest bytes of a word.
+std::uint64_t low_bytes(int n) {
+  return n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The top bit of each byte that is a decimal digit.
+std::uint64_t digit_bytes(std::uint64_t chunk) {
+  const std::uint64_t seven = chunk & low7;
+  const std::uint64_t from_0 = seven + 0x5050505050505050ULL;  // top bit: >= '0'
+  const std::uint64_t from_colon = seven + 0x4646464646464646ULL;  // top bit: > '9'
+  return from_0 & ~from_colon & ~chunk & high1;
+}
+
+// The top bit of each byte that is a decimal point.
+std::uint64_t point_bytes(std::uint64_t chunk) {
+  const std::uint64_t x = chunk ^ 0x2E2E2E2E2E2E2E2EULL;  // zero bytes where '.' stood
+  return ~(((x & low7) + low7) | x) & high1;
+}
+
+// The length of the mantissa at p when it is short: digits and at most one point,
+// ending within the next 8 characters (the end of the text, or any other character
+// after them, ends it). 0 when the mantissa is longer, holds a second point, or the
+// text has fewer than 8 characters left; the digits are then read in runs.
+[[gnu::always_inline]] inline int short_mantissa(const char* p, const char* end) {
+  if constexpr (std::endian::native != std::endian::little)
+    return 0;
+  if (end - p < 8)
+    return 0;
+  const std::uint64_t chunk = load8(p);
+  const std::uint64_t digits = digit_bytes(chunk);
+  const std::uint64_t points = point_bytes(chunk);
+  const std::uint64_t others = ~(digits | points) & high1;
+  const int length = others == 0 ? 8 : std::countr_zero(others) / 8;
+  if (length == 0)
+    return 0;
+  const std::uint64_t points_inside = points & low_bytes(length);
+  if ((points_inside & (points_inside - 1)) != 0)
+    return 0;  // a second point
+  if (length == 8 && end - p > 8 && (is_digit(p[8]) || p[8] == '.'))
+    return 0;
+  return length;
+}
+
+// The characters that begin an exponent after a mantissa: E, D, Q in either case and
+// the signs.
+constexpr std::array<bool, 256> starts_exponent = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] =
+        is_exponent_letter(static_cast<char>(c)) || is_sign(static_cast<char>(c));
+  return t;
+}();
+
+// The digits of a mantissa gathered so far.
+struct DigitCount {
+  int kept = 0;      // significant digits in w: leading zeros do not count
+  int consumed = 0;  // digits of the current run read, leading zeros included
+  int dropped = 0;   // digits of the current run beyond the kept ones
+};
+
+// Reads the run of digits at p into w, keeping significant digits while fewer than
+// Capacity are kept; a dropped nonzero digit sets `dropped_nonzero`. Returns the end of
+// the run. While the text has eight characters left to read and the digits among them
+// fit, the run is read eight characters at a time as one word; leading zeros, while no
+// significant digit has come, are the zero bytes a word starts with. The rest of the
+// run, if any, is read digit by digit.
+template <int Capacity>
+[[gnu::always_inline]] inline const char* take_digits(const char* p, const char* const end,
+                                                      std::uint64_t& w, DigitCount& c,
+                                                      bool& dropped_nonzero) {
+  const char* const first = p;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      const std::uint64_t chunk = load8(p);
+      const int n = leading_digits(chunk);
+      const int zeros =
+          c.kept != 0 ? 0 : std::min(n, std::countr_zero(chunk ^ 0x3030303030303030ULL) / 8);
+      if (c.kept + n - zeros > Capacity)
+        break;
+      w = w * pow10_u64[n] + digits_value(chunk, n);
+      c.kept += n - zeros;
+      p += n;
+      if (n < 8) {
+        c.consumed = static_cast<int>(p - first);
+        c.dropped = 0;
+        return p;
+      }
+    }
+  }
+  int dropped = 0;
+  for (; p != end && is_digit(*p); ++p) {
+    if (c.kept == 0 && *p == '0')
+      continue;  // a leading zero
+    if (c.kept < Capacity) {
+      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++c.kept;
+    } else {
+      ++dropped;
+      dropped_nonzero |= *p != '0';
+    }
+  }
+  c.consumed = static_cast<int>(p - first);
+  c.dropped = dropped;
+  return p;
+}
+
+// Reads a plain number of at most Capacity kept digits (<= 19) from the start of
+// [p, end): sign, digits with at most one point, then E/D/Q with an optional sign and
+// digits, or a sign and digits. Returns where the number stops, which the caller checks
+// for the end of the token, or nullptr when the text there is not a plain number.
+template <int Capacity>
+[[gnu::always_inline]] inline const char* read_plain(const char* p, const char* const end,
+                                                     PlainNumber& out) {
+  static_assert(Capacity >= 8 && Capacity <= 19, "one word of digits must fit");
+  if (p == end)
+    return nullptr;
+  // The sign is taken without a branch: it is as often there as not.
+  out.negative = *p == '-';
+  p += (*p == '-') | (*p == '+');
+  std::uint64_t w = 0;
+  int scale = 0;
+  bool dropped_nonzero = false;
+  if (const int length = short_mantissa(p, end); length > 0) {
+    // Digits and at most one point, no more than 8 characters: one word holds them all.
+    const std::uint64_t chunk = load8(p);
+    const std::uint64_t point = point_bytes(chunk) & low_bytes(length);
+    std::uint64_t digits = chunk;
+    int count = length;
+    if (point != 0) {
+      // Close the gap the point leaves: the bytes after it move down by one.
+      const int at = std::countr_zero(point) / 8;
+      const std::uint64_t below = low_bytes(at);
+      digits = (chunk & below) | ((chunk >> 8) & ~below);
+      --count;
+      scale = -(length - 1 - at);
+    }
+    if (count == 0)
+      return nullptr;  // a lone point
+    w = digits_value(digits, count);
+    p += length;
+  } else {
+    DigitCount c;
+    p = take_digits<Capacity>(p, end, w, c, dropped_nonzero);
+    // Digits dropped before the point still count as places; after it, every digit
+    // read but not dropped is one more decimal, leading zeros included.
+    scale = c.dropped;
+    bool any_digit = c.consumed != 0;
+    if (p != end && *p == '.') {
+      p = take_digits<Capacity>(p + 1, end, w, c, dropped_nonzero);
+      scale -= c.consumed - c.dropped;
+      any_digit |= c.consumed != 0;
+    }
+    if (!any_digit)
+      return nullptr;
+  }
+  if (p != end && starts_exponent[static_cast<unsigned char>(*p)]) {
+    // A sign needs digits after it, whether it follows a letter or stands alone.
+    bool digit_needed = true;
+    if (is_exponent_letter(*p)) {
+      ++p;
+      digit_needed = p != end && is_sign(*p);
+    }
+    bool exponent_negative = false;
+    if (digit_needed)
+      exponent_negative = *p++ == '-';
+    const char* const digits = p;
+    int exponent = 0;
+    for (; p != end && is_digit(*p); ++p) {
+      if (p - digits >= 4)
+        return nullptr; // beyond any exponent the fast path takes
+      exponent = exponent * 10 + (*p - '0');
+    }
+    if (digit_needed && p == digits)
+      return nullptr;
+    scale += exponent_negative ? -exponent : exponent;
+  }
+  out.digits = w;
+  out.scale = scale;
+  out.dropped_nonzero = dropped_nonzero;
+  return p;
+}
+
+// 10^-22 to 10^22 as doubles: exact from 10^0 up, the nearest doubles below 10^0.
+constexpr double pow10_double[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
+    1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
+    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
+    1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+constexpr int pow10_last = 22;
+
+// 10^k for |k| <= 22 from the table above.
+double pow10_of(int k) { return pow10_double[k + pow10_last]; }
+
+// The fast path of scan_real8 over text not yet cut: nullptr, or where the number ends.
+// With w < 2^53 and |k| <= 22 both w and 10^|k| are exact doubles, so one
+// multiplication or division rounds w x 10^k correctly to a double. Other plain numbers
+// of at most 19 digits go as the short normalised token "we<k>" to the standard
+// conversion, which rounds correctly too; a result beyond the doubles' range is left to
+// the general path, which tells overflow from underflow.
+const char* plain_real8(const char* first, const char* last, double& out) {
+  PlainNumber n;
+  const char* const stop = read_plain<19>(first, last, n);
+  if (stop == nullptr || n.dropped_nonzero)
+    return nullptr;
+  double v = 0.0;
+  if (n.digits != 0) {
+    if (n.digits <= (std::uint64_t{1} << 53) && n.scale >= -pow10_last && n.scale <= pow10_last) {
+      const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // < 2^63
+      v = n.scale >= 0 ? w * pow10_of(n.scale) : w / pow10_of(-n.scale);
+    } else {
+      char token[40];
+      char* p = std::to_chars(token, token + sizeof token, n.digits).ptr;
+      *p++ = 'e';
+      p = std::to_chars(p, token + sizeof token, n.scale).ptr;
+      const auto r = std::from_chars(token, p, v, std::chars_format::scientific);
+      if (r.ec != std::errc{} || std::isinf(v) || v == 0.0)
+        return nullptr;
+    }
+  }
+  out = n.negative ? -v : v;
+  return stop;
+}
+
+// A 4-byte result comes from a double approximation d of w x 10^k, rounded to a float.
+// For k >= 0, d is w x 10^k correctly rounded; for k < 0 it is w times the double
+// nearest 10^k, within two units of d's last place of the exact value. Rounding d to a
+// float gives the float nearest to the exact value unless a point halfway between two
+// floats lies within that distance of d, for no such point then separates the two.
+// |k| <= 22 and w < 10^10 keep the result within the normal floats, where the halfway
+// points are the doubles whose last 29 bits are 1 and 28 zeros; d that close to one
+// (margin 8 units) goes to the general path.
+const char* plain_real4(const char* first, const char* last, float& out) {
+  PlainNumber n;
+  const char* const stop = read_plain<10>(first, last, n);
+  if (stop == nullptr)
+    return nullptr;
+  float v = 0.0f;
+  if (n.digits != 0) {
+    if (n.scale < -pow10_last || n.scale > pow10_last)
+      return nullptr;
+    const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // below 2^63
+    const double d = w * pow10_of(n.scale);
+    constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
+    constexpr std::uint64_t margin = 8;
+    const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & low_bits;
+    if (low - (halfway - margin) <= 2 * margin)
+      return nullptr;
+    v = static_cast<float>(d);
+  }
+  out = n.negative ? -v : v;
+  return stop;
+}
+
 } // namespace
+
+const char* scan_plain_real8(const char* first, const char* last, double& value) noexcept {
+  return plain_real8(first, last, value);
+}
+
+const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept {
+  return plain_real4(first, last, value);
+}
 
 int scan_message(ScanError error) noexcept {
   switch (error) {
@@ -260,6 +584,9 @@ int scan_message(ScanError error) noexcept {
 }
 
 Real8Scan scan_real8(std::string_view token) noexcept {
+  const char* const last = token.data() + token.size();
+  if (double v = 0.0; plain_real8(token.data(), last, v) == last)
+    return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   if (p == end)
@@ -331,6 +658,9 @@ Int32Scan scan_int32(std::string_view token) noexcept {
 }
 
 Real4Scan scan_real4(std::string_view token) noexcept {
+  const char* const last = token.data() + token.size();
+  if (float v = 0.0f; plain_real4(token.data(), last, v) == last)
+    return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   bool negative = false;

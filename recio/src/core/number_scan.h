@@ -110,4 +110,17 @@ struct Real4Scan {
 /// with no digit after it ("1E+", "1.5-") are refused with 173.
 Real4Scan scan_real4(std::string_view token) noexcept;
 
+/// The fast paths of scan_real8 and scan_real4 for text not yet cut into a token. At the
+/// start of [first, last) they read a plain number: a sign, digits with at most one point
+/// and an optional exponent (E, D or Q with an optional sign and digits, or a sign and
+/// digits), with few enough significant digits and a small enough exponent for an exact
+/// conversion in one floating-point operation. They return where the number stops and
+/// set `value` to exactly what scan_real8 / scan_real4 give for the token [first, stop)
+/// — so a caller whose token would end at that point may take the value as it is. They
+/// return nullptr, leaving `value` alone, for any other text: a word, a fault, more
+/// digits, a larger exponent, a value that needs the general conversion. Nothing is
+/// refused here; the caller then cuts the token and calls the full scanner.
+const char* scan_plain_real8(const char* first, const char* last, double& value) noexcept;
+const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept;
+
 } // namespace recio

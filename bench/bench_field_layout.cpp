@@ -1,0 +1,106 @@
+// Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 and the 24-column field.
+#include "field_layout.h"
+#include "number_scan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Sequence {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+};
+
+constexpr std::size_t corpus_size = 4096;
+
+// Doubles of the conductivity arrays and flow listings: signed, from 10^-6 to 10^8.
+std::vector<double> doubles() {
+  Sequence seq{0xD0B1E};
+  std::vector<double> v;
+  for (std::size_t i = 0; i < corpus_size; ++i) {
+    const double m = 1.0 + 9.0 * seq.unit();
+    const double x = m * std::pow(10.0, static_cast<int>(seq.next() % 15) - 6);
+    v.push_back((seq.next() & 1) != 0 ? -x : x);
+  }
+  return v;
+}
+
+// 4-byte reals as the array files give them: the values of their decimal texts, from
+// 10^-4 to 10^5, with some of 7 or more significant digits.
+std::vector<float> floats() {
+  Sequence seq{0xF10A7};
+  std::vector<float> v;
+  char text[64];
+  for (std::size_t i = 0; i < corpus_size; ++i) {
+    const double m = 1.0 + 8.999 * seq.unit();
+    const int e = static_cast<int>(seq.next() % 9) - 4;
+    std::snprintf(text, sizeof text, "%.*fE%d", static_cast<int>(seq.next() % 8), m, e);
+    v.push_back(recio::scan_real4(text).value * ((seq.next() & 1) != 0 ? -1.0f : 1.0f));
+  }
+  return v;
+}
+
+void layout_g15_6(benchmark::State& state) {
+  const auto values = doubles();
+  char field[15];
+  for (auto _ : state) {
+    for (double x : values) {
+      recio::layout_g(field, 15, 6, x, recio::TieRule::to_even);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_g15_6);
+
+void layout_real24(benchmark::State& state) {
+  const auto values = doubles();
+  char field[recio::real24_width];
+  for (auto _ : state) {
+    for (double x : values) {
+      recio::layout_real24(field, x);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_real24);
+
+void layout_f10_5(benchmark::State& state) {
+  const auto values = floats();
+  char field[10];
+  for (auto _ : state) {
+    for (float x : values) {
+      recio::layout_f(field, 10, 5, x, recio::TieRule::to_even);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_f10_5);
+
+void layout_1pg14_7(benchmark::State& state) {
+  const auto values = floats();
+  char field[14];
+  for (auto _ : state) {
+    for (float x : values) {
+      recio::layout_g_scale1(field, 14, 7, x, recio::TieRule::away_from_zero);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_1pg14_7);
+
+}  // namespace

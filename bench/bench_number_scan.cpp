@@ -1,0 +1,100 @@
+// Micro-benchmarks of the number scanner: 4-byte and 8-byte real tokens of arrays and listings.
+#include "number_scan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// splitmix64: the same fixed sequence on every run.
+struct Sequence {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+};
+
+// Tokens in the mix of forms the array files hold: plain decimals, E and D exponents,
+// exponents without a letter, whole numbers, ".5" and "5." forms, 12 significant digits.
+std::vector<std::string> array_tokens(std::size_t count) {
+  Sequence seq{0xA77A7};
+  std::vector<std::string> tokens;
+  char text[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t pick = seq.next();
+    const char* sign = (pick & 1) != 0 ? "-" : "";
+    const double m = 1.0 + 8.999 * seq.unit();
+    const int e = static_cast<int>((pick >> 8) % 9) - 4;
+    switch ((pick >> 4) % 10) {
+    case 0:
+    case 1:
+    case 2: std::snprintf(text, sizeof text, "%s%.6f", sign, m * std::pow(10.0, e % 3)); break;
+    case 3: std::snprintf(text, sizeof text, "%s%.4fE%+03d", sign, m, e * 3); break;
+    case 4: std::snprintf(text, sizeof text, "%s%.3fD%d", sign, m, e); break;
+    case 5: std::snprintf(text, sizeof text, "%.2f%+d", m, e); break;
+    case 6: std::snprintf(text, sizeof text, "%s%d", sign, static_cast<int>(m * 1000.0)); break;
+    case 7: std::snprintf(text, sizeof text, "%s.%04d", sign, static_cast<int>(m * 1000.0)); break;
+    case 8: std::snprintf(text, sizeof text, "%d.", static_cast<int>(m * 100.0)); break;
+    default: std::snprintf(text, sizeof text, "%s%.11f", sign, m); break;
+    }
+    tokens.emplace_back(text);
+  }
+  return tokens;
+}
+
+// Flow values as the listings print them: 17 significant digits in E form, and the
+// shorter forms of the conductivity arrays.
+std::vector<std::string> listing_tokens(std::size_t count) {
+  Sequence seq{0x715717};
+  std::vector<std::string> tokens;
+  char text[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    const double v = (seq.unit() - 0.5) * std::pow(10.0, static_cast<int>(seq.next() % 12) - 6);
+    if (i % 2 == 0)
+      std::snprintf(text, sizeof text, "%.16E", v);
+    else
+      std::snprintf(text, sizeof text, "%.6G", v);
+    tokens.emplace_back(text);
+  }
+  return tokens;
+}
+
+constexpr std::size_t corpus_size = 4096;
+
+void scan_real4_array(benchmark::State& state) {
+  const auto tokens = array_tokens(corpus_size);
+  for (auto _ : state) {
+    for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real4(t));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+}
+BENCHMARK(scan_real4_array);
+
+void scan_real8_array(benchmark::State& state) {
+  const auto tokens = array_tokens(corpus_size);
+  for (auto _ : state) {
+    for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real8(t));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+}
+BENCHMARK(scan_real8_array);
+
+void scan_real8_listing(benchmark::State& state) {
+  const auto tokens = listing_tokens(corpus_size);
+  for (auto _ : state) {
+    for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real8(t));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+}
+BENCHMARK(scan_real8_listing);
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Micro-benchmarks of record cutting, binary stream reads and the free-format statement over rows.
+#include "fixed_format.h"
+#include "free_scan.h"
+#include "unit_table.h"
+
+#include "recio/recio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Sequence {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+};
+
+std::string scratch_path(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("recio_bench_") + name + "_" + std::to_string(::getpid())))
+      .string();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+  std::fclose(f);
+}
+
+// next_record over a 4 MiB file of listing-like lines of 40 to 140 bytes ending with
+// CR LF; the unit is rewound whenever the file is used up.
+void next_record_file(benchmark::State& state) {
+  Sequence seq{0x4EC0};
+  std::string bytes;
+  while (bytes.size() < (4u << 20)) {
+    const std::size_t n = 40 + seq.next() % 100;
+    for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>('A' + seq.next() % 26));
+    bytes += "\r\n";
+  }
+  const std::string path = scratch_path("records");
+  write_file(path, bytes);
+  constexpr int number = 71;
+  if (recio::open_file_unit(number, path, recio::Disposition::open_existing,
+                            recio::FileForm::formatted)
+          .error != 0)
+    std::abort();
+  recio::Unit& unit = *recio::unit_table().find(number);
+  std::int64_t records = 0;
+  for (auto _ : state) {
+    std::string_view rec;
+    int error = 0;
+    const recio::ReadResult r = recio::next_record(unit, rec, error);
+    if (r != recio::ReadResult::ok) {
+      recio::OsOp op{};
+      if (recio::rewind_file_unit(unit, op) != 0) std::abort();
+      continue;
+    }
+    benchmark::DoNotOptimize(rec);
+    ++records;
+  }
+  state.SetItemsProcessed(records);
+  recio::close_unit(number);
+  std::filesystem::remove(path);
+}
+BENCHMARK(next_record_file);
+
+// read_stream of one saved head array: a 44-byte header (two counts, two times, a
+// 16-byte label, three counts) and 209 x 104 4-byte reals, the 86,988-byte record of
+// the head files; 48 records, rewound when used up.
+void read_stream_heads(benchmark::State& state) {
+  constexpr std::size_t cells = 209 * 104;
+  std::string bytes;
+  for (int k = 0; k < 48; ++k) {
+    bytes.append(44, '\x01');
+    for (std::size_t i = 0; i < cells; ++i) {
+      const float h = 100.0f + static_cast<float>(i % 97);
+      bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+    }
+  }
+  const std::string path = scratch_path("heads");
+  write_file(path, bytes);
+  constexpr int number = 72;
+  recio::open_unit(number, path, recio::OpenStatus::old, recio::FileForm::binary);
+  std::int32_t kstp = 0, kper = 0, ncol = 0, nrow = 0, ilay = 0;
+  float pertim = 0, totim = 0;
+  char text[16];
+  std::vector<float> heads(cells);
+  const recio::StreamItem items[] = {
+      recio::StreamItem::int32(kstp),    recio::StreamItem::int32(kper),
+      recio::StreamItem::real32(pertim), recio::StreamItem::real32(totim),
+      recio::StreamItem::text(text),     recio::StreamItem::int32(ncol),
+      recio::StreamItem::int32(nrow),    recio::StreamItem::int32(ilay),
+      recio::StreamItem::real32s(heads.data(), cells)};
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    recio::IoStatus status = 0;
+    recio::read_stream(number, items, &status);
+    if (status != 0) {
+      recio::rewind_unit(number);
+      continue;
+    }
+    benchmark::DoNotOptimize(heads.data());
+    ++read;
+  }
+  state.SetBytesProcessed(read * static_cast<std::int64_t>(44 + cells * 4));
+  recio::close_unit(number);
+  std::filesystem::remove(path);
+}
+BENCHMARK(read_stream_heads);
+
+// Records handed out from memory, as a unit would hand them to a statement.
+class MemoryRecords final : public recio::RecordSource {
+public:
+  explicit MemoryRecords(const std::vector<std::string>& records) : records_(records) {}
+  bool next(std::string_view& rec, int& error) override {
+    error = 0;
+    if (next_ == records_.size()) return false;
+    rec = records_[next_++];
+    return true;
+  }
+  std::size_t taken() const { return next_; }
+  void restart() { next_ = 0; }
+
+private:
+  const std::vector<std::string>& records_;
+  std::size_t next_ = 0;
+};
+
+// One free-format statement of the array tool per row: 3000 4-byte reals, ten to a
+// record, in the mixed forms of the array files, under the console conventions.
+void scan_free_row(benchmark::State& state) {
+  Sequence seq{0x5CA7};
+  constexpr std::size_t ncol = 3000;
+  std::vector<std::string> records;
+  std::string line;
+  char value[64];
+  for (std::size_t j = 0; j < ncol; ++j) {
+    if (j % 10 != 0) line += (seq.next() % 16 == 0) ? ", " : " ";
+    const double m = 1.0 + 8.999 * seq.unit();
+    const int e = static_cast<int>(seq.next() % 9) - 4;
+    switch (seq.next() % 4) {
+    case 0: std::snprintf(value, sizeof value, "%.6f", m * std::pow(10.0, e % 3)); break;
+    case 1: std::snprintf(value, sizeof value, "-%.4fE%+03d", m, e * 3); break;
+    case 2: std::snprintf(value, sizeof value, "%.3fD%d", m, e); break;
+    default: std::snprintf(value, sizeof value, "%d", static_cast<int>(m * 1000.0)); break;
+    }
+    line += value;
+    if (j % 10 == 9) {
+      records.push_back(line);
+      line.clear();
+    }
+  }
+  const recio::FreeRules rules{.cr_is_blank = false,
+                               .lf_is_blank = false,
+                               .paren_ends_token = false,
+                               .quote_message = 182,
+                               .star_message = 185,
+                               .syntax_message = 173,
+                               .unclosed_message = 173,
+                               .read_error_message = 22};
+  std::vector<float> row(ncol);
+  MemoryRecords source(records);
+  for (auto _ : state) {
+    source.restart();
+    std::string_view first;
+    int error = 0;
+    source.next(first, error);
+    if (recio::scan_free(source, first, rules, std::span<float>(row)) != 0) std::abort();
+    benchmark::DoNotOptimize(row.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
+}
+BENCHMARK(scan_free_row);
+
+// Counts the records of a write statement and drops them.
+class NullSink final : public recio::RecordSink {
+public:
+  int put(std::string_view record, bool) override {
+    bytes_ += record.size();
+    return 0;
+  }
+  std::size_t bytes() const { return bytes_; }
+
+private:
+  std::size_t bytes_ = 0;
+};
+
+// One write statement of the array tool per row: 3000 4-byte reals through
+// "(7(1X,1PG14.7))", seven values to a record.
+void lay_out_row(benchmark::State& state) {
+  Sequence seq{0x1A70};
+  constexpr std::size_t ncol = 3000;
+  std::vector<float> row;
+  for (std::size_t j = 0; j < ncol; ++j) {
+    const double m =
+        (1.0 + 8.999 * seq.unit()) * std::pow(10.0, static_cast<int>(seq.next() % 9) - 4);
+    row.push_back(static_cast<float>((seq.next() & 1) != 0 ? -m : m));
+  }
+  const recio::FixedFormat format = recio::FixedFormat::parse("(7(1X,1PG14.7))");
+  NullSink sink;
+  for (auto _ : state) {
+    if (recio::lay_out_records(format, std::span<const float>(row), recio::TieRule::away_from_zero,
+                               sink) != 0)
+      std::abort();
+  }
+  benchmark::DoNotOptimize(sink.bytes());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
+}
+BENCHMARK(lay_out_row);
+
+}  // namespace

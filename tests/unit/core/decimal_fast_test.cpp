@@ -1,0 +1,296 @@
+// Differential tests of the fixed-width digit paths: exact scaling, cuts, the 1PG14.7 writer.
+#include "decimal_out.h"
+#include "exact_scaling.h"
+#include "field_layout.h"
+#include "float_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+// g++ 12 reports a false -Wrestrict inside std::string once the oracle is inlined at -O2
+// (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include "oracle/exact_decimal.h"
+#pragma GCC diagnostic pop
+
+namespace recio {
+namespace {
+
+constexpr std::uint64_t seed = 0x5eed'0006'0002ULL;
+
+std::string describe(double x) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.17g (bits 0x%016llx)", x,
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  return text;
+}
+
+const char* name_of(DroppedPart p) {
+  switch (p) {
+  case DroppedPart::zero: return "zero";
+  case DroppedPart::below_half: return "below half";
+  case DroppedPart::half: return "half";
+  case DroppedPart::above_half: return "above half";
+  }
+  return "?";
+}
+
+// What the exact expansion says about |x| x 10^k: its integer part as decimal text
+// ("" for 0) and what lies after it.
+struct ExactScaled {
+  std::string whole;
+  DroppedPart dropped;
+};
+
+ExactScaled exact_scaled(const oracle::Decimal& exact, int k) {
+  // |x| = 0.D1 D2 ... x 10^exponent, so the integer part of |x| x 10^k is the first
+  // exponent + k digits (padded with zeros when the expansion is shorter).
+  const int len = static_cast<int>(exact.digits.size());
+  const int integer_digits = exact.exponent + k;
+  ExactScaled r{"", DroppedPart::zero};
+  for (int i = 0; i < integer_digits; ++i)
+    r.whole.push_back(i < len ? exact.digits[static_cast<std::size_t>(i)] : '0');
+  const std::size_t first = r.whole.find_first_not_of('0');
+  r.whole = first == std::string::npos ? "" : r.whole.substr(first);
+  // The dropped part: digits from position integer_digits on (leading zeros when it is
+  // negative).
+  std::string rest;
+  for (int i = integer_digits; i < len; ++i)
+    rest.push_back(i < 0 ? '0' : exact.digits[static_cast<std::size_t>(i)]);
+  if (rest.find_first_not_of('0') == std::string::npos) return r;
+  if (rest[0] < '5') {
+    r.dropped = DroppedPart::below_half;
+  } else if (rest[0] > '5' || rest.find_first_not_of('0', 1) != std::string::npos) {
+    r.dropped = DroppedPart::above_half;
+  } else {
+    r.dropped = DroppedPart::half;
+  }
+  return r;
+}
+
+std::string decimal_text(std::uint64_t v) { return v == 0 ? "" : std::to_string(v); }
+
+class FastDigits : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::cout << "random seed 0x" << std::hex << seed << std::dec << "\n";
+    RecordProperty("seed", std::to_string(seed));
+  }
+
+  // scale_exact against the expansion for every k it takes; returns how many it took.
+  int check_scaling(double x) {
+    const oracle::Decimal exact = oracle::exact_decimal(x);
+    int taken = 0;
+    for (int k = -max_scaling_power - 2; k <= max_scaling_power + 2 && failures_ < 20; ++k) {
+      ScaledValue v;
+      if (!scale_exact(x, k, v)) continue;
+      ++taken;
+      const ExactScaled want = exact_scaled(exact, k);
+      if (decimal_text(v.whole) != want.whole || v.dropped != want.dropped) {
+        ADD_FAILURE() << describe(x) << " x 10^" << k << ": got " << v.whole << " + "
+                      << name_of(v.dropped) << ", expected " << want.whole << " + "
+                      << name_of(want.dropped);
+        ++failures_;
+      }
+    }
+    return taken;
+  }
+
+  // cut_significant, drop_last_digit and round_cut against the expansion, n = 1 to 18.
+  void check_cuts(double x) {
+    const oracle::Decimal exact = oracle::exact_decimal(x);
+    for (int n = 1; n <= max_cut_digits && failures_ < 20; ++n) {
+      // Within the powers of ten the scaling takes, the cut must be taken.
+      const bool in_reach = std::abs(n - exact.exponent) < max_scaling_power;
+      CutDigits c;
+      if (!cut_significant(x, n, c)) {
+        if (in_reach) {
+          ADD_FAILURE() << describe(x) << " to " << n << " digits: not taken";
+          ++failures_;
+        }
+        continue;
+      }
+      const ExactScaled want = exact_scaled(exact, n - exact.exponent);
+      if (c.count != n || c.exponent != exact.exponent || decimal_text(c.digits) != want.whole ||
+          c.dropped != want.dropped) {
+        ADD_FAILURE() << describe(x) << " cut to " << n << " digits: got " << c.digits << " + "
+                      << name_of(c.dropped) << " e" << c.exponent << ", expected " << want.whole
+                      << " + " << name_of(want.dropped) << " e" << exact.exponent;
+        ++failures_;
+      }
+      if (CutDigits direct; n >= 2 && cut_significant(x, n - 1, direct)) {
+        const CutDigits shorter = drop_last_digit(c);
+        if (shorter.digits != direct.digits || shorter.dropped != direct.dropped ||
+            shorter.exponent != direct.exponent) {
+          ADD_FAILURE() << describe(x) << ": dropping the last of " << n
+                        << " digits differs from cutting to " << n - 1;
+          ++failures_;
+        }
+      }
+      for (TieRule tie : {TieRule::to_even, TieRule::away_from_zero}) {
+        const RoundedDigits r = round_cut(c, tie);
+        const oracle::Decimal want_r = oracle::round_significant(
+            exact, n,
+            tie == TieRule::to_even ? oracle::Tie::to_even : oracle::Tie::away_from_zero);
+        if (std::to_string(r.digits) != want_r.digits || r.exponent != want_r.exponent) {
+          ADD_FAILURE() << describe(x) << " rounded to " << n << " digits: got " << r.digits
+                        << " e" << r.exponent << ", expected " << want_r.digits << " e"
+                        << want_r.exponent;
+          ++failures_;
+        }
+      }
+    }
+  }
+
+  // The dedicated 1PG14.7 writer against the general layout, both tie rules.
+  void check_g14_7(double x) {
+    for (TieRule tie : {TieRule::to_even, TieRule::away_from_zero}) {
+      char fast[14 + 8];
+      char general[14];
+      std::fill(fast, fast + sizeof fast, '\x7f');
+      const bool taken = layout_g14_7_scale1(fast, x, tie);
+      layout_g_scale1_general(general, 14, 7, x, tie);
+      if (taken) ++g14_7_taken_;
+      const std::string got(fast, 14);
+      const std::string want(general, 14);
+      if (taken && (got != want || fast[14] != '\x7f')) {
+        ADD_FAILURE() << describe(x) << ": dedicated \"" << got << "\", general \"" << want
+                      << "\"";
+        if (++failures_ >= 20) return;
+      }
+    }
+  }
+
+  std::mt19937_64 rng_{seed};
+  int failures_ = 0;
+  long g14_7_taken_ = 0;
+};
+
+// Odd multiples of 2^-j with exactly `digits` significant digits, the last a 5: values
+// exactly halfway when rounded to digits - 1, for j = 1 to digits - 1.
+std::vector<double> exact_halves(std::mt19937_64& rng, int digits) {
+  std::vector<double> v;
+  for (int j = 1; j < digits; ++j) {
+    // N / 2^j in [10^(digits-1-j), 10^(digits-j)), N odd.
+    const double low = std::ldexp(std::pow(10.0, digits - 1 - j), j);
+    const double high = std::ldexp(std::pow(10.0, digits - j), j);
+    std::uniform_real_distribution<double> pick(low, high);
+    for (int i = 0; i < 200; ++i) {
+      const double n = std::floor(pick(rng) / 2) * 2 + 1;
+      if (n < high) v.push_back(std::ldexp(n, -j));
+    }
+  }
+  return v;
+}
+
+// Uniform random doubles over the magnitudes data values have, random floats over all
+// of theirs, and short binary fractions whose expansions end early (zero and halfway
+// remainders).
+std::vector<double> sample_values(std::mt19937_64& rng) {
+  std::vector<double> v;
+  std::uniform_int_distribution<std::uint64_t> field(1023 - 80, 1023 + 80);
+  for (int i = 0; i < 1500; ++i)
+    v.push_back(std::bit_cast<double>((rng() & 0x800f'ffff'ffff'ffffULL) | (field(rng) << 52)));
+  for (int i = 0; i < 1500; ++i) {
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (std::isfinite(f) && f != 0.0f) v.push_back(f);
+  }
+  std::uniform_int_distribution<int> k(1, 1 << 24);
+  std::uniform_int_distribution<int> j(-10, 40);
+  for (int i = 0; i < 1500; ++i) v.push_back(std::ldexp(static_cast<double>(k(rng)), -j(rng)));
+  for (float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                  std::numeric_limits<float>::denorm_min(), 0.1f, 0.05f, 1e-5f, 9999.99f}) {
+    v.push_back(f);
+  }
+  return v;
+}
+
+TEST_F(FastDigits, ScalingMatchesTheExactExpansion) {
+  for (double x : sample_values(rng_)) check_scaling(x);
+}
+
+TEST_F(FastDigits, FloatsScaleForFiveDecimalsAndEightDigits) {
+  // F10.5 of any float below 10^5 in magnitude is decided by the integer path, and
+  // every float scales at the powers the 7- and 8-digit cuts need.
+  std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7f'ffffU);
+  for (int i = 0; i < 20000; ++i) {
+    const float f = std::bit_cast<float>(bits(rng_));
+    if (f == 0.0f) continue;
+    ScaledValue v;
+    if (std::fabs(f) < 1e5f) {
+      EXPECT_TRUE(scale_exact(f, 5, v)) << describe(f);
+    }
+    CutDigits c;
+    EXPECT_TRUE(cut_significant(f, 8, c)) << describe(f);
+    EXPECT_TRUE(cut_significant(f, 7, c)) << describe(f);
+  }
+}
+
+TEST_F(FastDigits, CutsAndRoundingsMatchTheExactExpansion) {
+  for (double x : sample_values(rng_)) check_cuts(x);
+}
+
+TEST_F(FastDigits, CutsAtExactHalvesAndPowersOfTen) {
+  // Values that are exactly halfway at some digit count (n x 5 x 10^-j in binary) and
+  // the doubles around powers of ten, where the exponent estimate is corrected.
+  for (double x : {0.0009765625, 0.015625, 0.0126953125, 999999.5, 1234566.5, 0.11328125,
+                   2.5, 250.0, 9999999.5, 99999995.0, 0.099999994039535522})
+    check_cuts(x);
+  for (int j = -30; j <= 30; ++j) {
+    const double p = std::pow(10.0, j);
+    for (double x : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300)}) check_cuts(x);
+  }
+  for (int digits : {6, 8, 9, 12, 17})
+    for (double x : exact_halves(rng_, digits)) check_cuts(x);
+}
+
+TEST_F(FastDigits, DedicatedG14_7AgreesWithTheGeneralLayout) {
+  for (double x : sample_values(rng_)) {
+    check_g14_7(x);
+    check_g14_7(-x);
+  }
+  // Every decade boundary of its range as floats and as doubles, and their neighbours,
+  // where a carry moves a value between the fixed and the exponent form.
+  for (int j = -21; j <= 9; ++j) {
+    const double p = std::pow(10.0, j);
+    const float pf = static_cast<float>(p);
+    for (double x : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), static_cast<double>(pf),
+                     static_cast<double>(std::nextafter(pf, 0.0f)),
+                     static_cast<double>(std::nextafter(pf, 1e30f))}) {
+      check_g14_7(x);
+      check_g14_7(-x);
+    }
+  }
+  // Exact ties at 7 digits (the fixed form) and at 8 (the exponent form).
+  for (double x : {1234567.5, 1234566.5, 0.0126953125, 0.11328125, 9999999.5, 99999995.0})
+    check_g14_7(x);
+  for (int digits : {8, 9}) {
+    for (double x : exact_halves(rng_, digits)) {
+      check_g14_7(x);
+      check_g14_7(-x);
+      check_g14_7(x / 1024);  // the same digit pattern further down, still exact
+    }
+  }
+  EXPECT_GT(g14_7_taken_, 10000) << "the dedicated writer should take nearly every sample";
+}
+
+TEST_F(FastDigits, DedicatedG14_7LeavesOtherValuesToTheGeneralLayout) {
+  char out[14];
+  for (double x : {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN(), 1e8, 1e-20, 5e-324, 1e300}) {
+    EXPECT_FALSE(layout_g14_7_scale1(out, x, TieRule::away_from_zero)) << describe(x);
+  }
+}
+
+}  // namespace
+}  // namespace recio

@@ -1,0 +1,308 @@
+// Differential tests of the scanner's plain-number fast paths against exact conversions.
+#include "number_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace recio {
+namespace {
+
+constexpr std::uint64_t seed = 0x5eed'0006'0001ULL;
+
+std::string show(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "0x%08" PRIx32 " (%.9g)", std::bit_cast<std::uint32_t>(v),
+                static_cast<double>(v));
+  return buf;
+}
+
+std::string show(double v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "0x%016" PRIx64 " (%.17g)", std::bit_cast<std::uint64_t>(v), v);
+  return buf;
+}
+
+// A number token built from its parts, so that its exact decimal value is known.
+struct Token {
+  std::string text;
+  bool negative = false;
+  std::string digits;  // the mantissa's digits, point removed, leading zeros included
+  long exponent = 0;   // value = digits x 10^exponent
+};
+
+// The nearest float to the decimal made of the first 10 significant digits of `t`, the
+// rest dropped without rounding, by the standard library's exact conversion.
+float reference_real4(const Token& t) {
+  const std::size_t first = t.digits.find_first_not_of('0');
+  if (first == std::string::npos) return t.negative ? -0.0f : 0.0f;
+  std::string kept = t.digits.substr(first, 10);
+  const long scale = t.exponent + static_cast<long>(t.digits.size() - first - kept.size());
+  const std::string text = kept + "e" + std::to_string(scale);
+  float v = 0.0f;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_EQ(r.ec, std::errc{}) << text;
+  return t.negative ? -v : v;
+}
+
+// The nearest double to the whole decimal.
+double reference_real8(const Token& t) {
+  const std::string text = (t.digits.empty() ? "0" : t.digits) + "e" + std::to_string(t.exponent);
+  double v = 0.0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_EQ(r.ec, std::errc{}) << text;
+  return t.negative ? -v : v;
+}
+
+// Random plain numbers in the forms the files use and some they rarely do: leading
+// zeros, long mantissas, a point anywhere or none, exponents with E, D or Q in either
+// case, with or without a sign, bare signed exponents, and "1E" (exponent 0). The
+// decimal orders stay within the normal range of floats.
+class TokenMaker {
+public:
+  explicit TokenMaker(std::uint64_t s) : rng_(s) {}
+
+  Token next() {
+    Token t;
+    const auto roll = [&](int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); };
+    const int sign = roll(3);
+    t.negative = sign == 1;
+    if (sign == 1) t.text += '-';
+    if (sign == 2) t.text += '+';
+    std::string integer = random_digits(roll(4) == 0 ? 0 : 1 + roll(roll(5) == 0 ? 14 : 6));
+    std::string fraction;
+    const bool point = roll(5) != 0 || integer.empty();
+    if (point) fraction = random_digits((integer.empty() ? 1 : 0) + roll(roll(5) == 0 ? 16 : 8));
+    if (roll(6) == 0) integer = std::string(static_cast<std::size_t>(1 + roll(12)), '0') + integer;
+    if (point && roll(8) == 0)
+      fraction = std::string(static_cast<std::size_t>(1 + roll(25)), '0') + fraction;
+    t.text += integer;
+    if (point) t.text += '.' + fraction;
+    t.digits = integer + fraction;
+    t.exponent = -static_cast<long>(fraction.size());
+
+    // A power that keeps the value within about 10^-35 to 10^35.
+    const long order =
+        static_cast<long>(integer.size()) - static_cast<long>(leading_zeros(t.digits));
+    long power = static_cast<long>(roll(41)) - 20;
+    if (order + power > 35) power = 35 - order;
+    if (order + power < -35) power = -35 - order;
+    switch (roll(5)) {
+    case 0: break;  // no exponent
+    case 1:
+    case 2: {
+      static constexpr char letters[] = "EeDdQq";
+      t.text += letters[roll(6)];
+      if (power == 0 && roll(4) == 0) break;  // "1E": exponent 0
+      if (power < 0 || roll(2) == 0) t.text += power < 0 ? '-' : '+';
+      t.text += std::to_string(power < 0 ? -power : power);
+      t.exponent += power;
+      break;
+    }
+    default:
+      t.text += power < 0 ? '-' : '+';
+      t.text += std::to_string(power < 0 ? -power : power);
+      t.exponent += power;
+      break;
+    }
+    return t;
+  }
+
+private:
+  std::string random_digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng_() % 10);
+    return s;
+  }
+  static std::size_t leading_zeros(const std::string& s) {
+    const std::size_t first = s.find_first_not_of('0');
+    return first == std::string::npos ? s.size() : first;
+  }
+  std::mt19937_64 rng_;
+};
+
+class FastScan : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::cout << "random seed 0x" << std::hex << seed << std::dec << "\n";
+    RecordProperty("seed", std::to_string(seed));
+  }
+
+  // The full scanners against the references; and the fast paths, given the token with
+  // a separator and more text behind it, either decline or stop right after the token
+  // with the full scanners' value.
+  void check(const Token& t) {
+    if (failures_ >= 20) return;
+    const Real4Scan got4 = scan_real4(t.text);
+    const float want4 = reference_real4(t);
+    if (got4.error != ScanError::none ||
+        std::bit_cast<std::uint32_t>(got4.value) != std::bit_cast<std::uint32_t>(want4)) {
+      ADD_FAILURE() << "token \"" << t.text << "\" as a 4-byte real: got " << show(got4.value)
+                    << " message " << scan_message(got4.error) << ", expected " << show(want4);
+      ++failures_;
+    }
+    const Real8Scan got8 = scan_real8(t.text);
+    const double want8 = reference_real8(t);
+    if (got8.error != ScanError::none ||
+        std::bit_cast<std::uint64_t>(got8.value) != std::bit_cast<std::uint64_t>(want8)) {
+      ADD_FAILURE() << "token \"" << t.text << "\" as an 8-byte real: got " << show(got8.value)
+                    << " message " << scan_message(got8.error) << ", expected " << show(want8);
+      ++failures_;
+    }
+
+    static constexpr char separators[] = " ,/\t";
+    const std::string record =
+        t.text + separators[t.text.size() % 4] + "12345678 more text after the value";
+    const char* const first = record.data();
+    const char* const last = record.data() + record.size();
+    float v4 = 0.0f;
+    if (const char* stop = scan_plain_real4(first, last, v4); stop != nullptr) {
+      ++fast4_;
+      if (stop != first + t.text.size() ||
+          std::bit_cast<std::uint32_t>(v4) != std::bit_cast<std::uint32_t>(want4)) {
+        ADD_FAILURE() << "fast path of \"" << record << "\" as a 4-byte real: stopped after "
+                      << (stop - first) << " characters with " << show(v4) << ", expected "
+                      << t.text.size() << " and " << show(want4);
+        ++failures_;
+      }
+    }
+    double v8 = 0.0;
+    if (const char* stop = scan_plain_real8(first, last, v8); stop != nullptr) {
+      ++fast8_;
+      if (stop != first + t.text.size() ||
+          std::bit_cast<std::uint64_t>(v8) != std::bit_cast<std::uint64_t>(want8)) {
+        ADD_FAILURE() << "fast path of \"" << record << "\" as an 8-byte real: stopped after "
+                      << (stop - first) << " characters with " << show(v8) << ", expected "
+                      << t.text.size() << " and " << show(want8);
+        ++failures_;
+      }
+    }
+  }
+
+  // A token whose decimal value is digits x 10^exponent, written as it stands.
+  void check_text(const std::string& text, const std::string& digits, long exponent) {
+    Token t;
+    t.text = text;
+    t.negative = !text.empty() && text[0] == '-';
+    t.digits = digits;
+    t.exponent = exponent;
+    check(t);
+  }
+
+  int failures_ = 0;
+  long fast4_ = 0;
+  long fast8_ = 0;
+};
+
+TEST_F(FastScan, RandomPlainNumbers) {
+  TokenMaker maker(seed);
+  constexpr int count = 60000;
+  for (int i = 0; i < count; ++i) check(maker.next());
+  // Most of these are short enough for the fast paths, which is what is being compared.
+  EXPECT_GT(fast4_, count / 2);
+  EXPECT_GT(fast8_, count / 2);
+}
+
+TEST_F(FastScan, TheArrayFilesFormsTakeTheFastPath) {
+  struct Case {
+    const char* text;
+    float value;
+  };
+  const Case cases[] = {
+      {"-6.335995", -6.335995f}, {"9.214D2", 921.4f},  {"6.79+1", 67.9f},
+      {".5", 0.5f},              {"258.", 258.0f},      {"-4698", -4698.0f},
+      {"-7.9019E-12", -7.9019e-12f}, {"1.42558821634", 1.42558821634f},
+      {"0.668619", 0.668619f},   {"345.155709", 345.155709f}, {"2.52-2", 0.0252f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string record = std::string(c.text) + " 1.0";
+    float v = 0.0f;
+    const char* stop = scan_plain_real4(record.data(), record.data() + record.size(), v);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop - record.data(), static_cast<std::ptrdiff_t>(std::strlen(c.text)));
+    EXPECT_EQ(show(v), show(c.value));
+  }
+}
+
+TEST_F(FastScan, FaultsAreLeftToTheFullScanner) {
+  // Malformed tokens with a separator and more text behind them, as they stand in a
+  // record: the fast paths must never claim the whole token, so that the full scanner
+  // refuses it with its message.
+  for (const char* token : {"1.2.3", "12.34.56", "1.2.3.4.5", "..5", "1.5.", "1E5E2", "1E5-3",
+                            "1-2-3", "--1", "1E+-5", "1E+", "1.5-", "+-1", ".", "-.",
+                            "1.2.", "1234.5.6", "1D2Q3", "1E5.2", "7.E-"}) {
+    SCOPED_TRACE(token);
+    const std::string record = std::string(token) + " 12345678 more text";
+    const char* const first = record.data();
+    const char* const last = first + record.size();
+    float v4 = 0.0f;
+    double v8 = 0.0;
+    EXPECT_NE(scan_plain_real4(first, last, v4), first + std::strlen(token));
+    EXPECT_NE(scan_plain_real8(first, last, v8), first + std::strlen(token));
+    EXPECT_NE(scan_real4(token).error, ScanError::none);
+    EXPECT_NE(scan_real8(token).error, ScanError::none);
+  }
+}
+
+TEST_F(FastScan, FloatHalfwayPointsWithFewDigits) {
+  // From 2^24 up, the points halfway between neighbouring floats are integers, with at
+  // most 10 digits below 10^10: exact ties, which go to the even neighbour. Written in
+  // several forms, and one unit off on either side, where the nearest float is unique.
+  std::mt19937_64 rng(seed + 1);
+  std::uniform_real_distribution<double> magnitude(0x1p24, 9.9e9);
+  for (int i = 0; i < 4000; ++i) {
+    const float f = static_cast<float>(magnitude(rng));
+    const double halfway =
+        (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+    for (double v : {halfway, halfway - 1, halfway + 1}) {
+      const std::string digits = std::to_string(static_cast<long long>(v));
+      check_text(digits, digits, 0);
+      check_text("-" + digits, digits, 0);
+      check_text(digits.substr(0, 1) + "." + digits.substr(1) + "E" +
+                     std::to_string(digits.size() - 1),
+                 digits, 0);
+      check_text("0." + digits + "D" + std::to_string(digits.size()), digits, 0);
+      check_text(digits + "00-2", digits + "00", -2);
+    }
+  }
+  // The ties themselves, checked directly: 2^24 + 1 between 2^24 and 2^24 + 2.
+  EXPECT_EQ(show(scan_real4("16777217").value), show(16777216.0f));
+  EXPECT_EQ(show(scan_real4("16777219").value), show(16777220.0f));
+  EXPECT_EQ(show(scan_real4("6.2856E+09").value), show(6285599744.0f));
+}
+
+TEST_F(FastScan, DoubleHalfwayPoints) {
+  // 2^53 + 1 and 2^53 + 3 lie halfway between doubles; their neighbours do not.
+  for (const char* digits : {"9007199254740993", "9007199254740995", "9007199254740994",
+                             "18014398509481987", "4503599627370497"}) {
+    check_text(digits, digits, 0);
+    check_text(std::string(digits) + ".0", std::string(digits) + "0", -1);
+  }
+}
+
+TEST_F(FastScan, LongRunsOfLeadingZeros) {
+  // Zeros before the first significant digit are not counted among the 10 kept ones,
+  // however many words of them the fast path reads.
+  for (int zeros = 0; zeros <= 40; ++zeros) {
+    const std::string z(static_cast<std::size_t>(zeros), '0');
+    check_text("0." + z + "123456789012", "0" + z + "123456789012", -(zeros + 12));
+    check_text(z + "1234567890123", z + "1234567890123", 0);
+    check_text(z + "." + z + "9876543210987E+" + std::to_string(zeros + 5),
+               z + z + "9876543210987", 5 - 13);
+  }
+}
+
+}  // namespace
+}  // namespace recio
