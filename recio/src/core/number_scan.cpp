@@ -498,8 +498,10 @@ const char* plain_real8(const char* first, const char* last, double& out) {
       const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // < 2^63
       v = n.scale >= 0 ? w * pow10_of(n.scale) : w / pow10_of(-n.scale);
     } else {
+      // At most 20 digits, "e" and a sign and 11 digits of exponent: 40 bytes are ample.
       char token[40];
-      char* p = std::to_chars(token, token + sizeof token, n.digits).ptr;
+      char* p = std::to_chars(token, token + 24, n.digits).ptr;
+      if (p >= token + 24) return nullptr;
       *p++ = 'e';
       p = std::to_chars(p, token + sizeof token, n.scale).ptr;
       const auto r = std::from_chars(token, p, v, std::chars_format::scientific);
