@@ -2,6 +2,8 @@
 #include "field_layout.h"
 #include "number_scan.h"
 
+#include "sequence.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,16 +13,7 @@
 
 namespace {
 
-struct Sequence {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using bench::Sequence;
 
 constexpr std::size_t corpus_size = 4096;
 

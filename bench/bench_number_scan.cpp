@@ -1,6 +1,8 @@
 // Micro-benchmarks of the number scanner: 4-byte and 8-byte real tokens of arrays and listings.
 #include "number_scan.h"
 
+#include "sequence.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,17 +13,7 @@
 
 namespace {
 
-// splitmix64: the same fixed sequence on every run.
-struct Sequence {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using bench::Sequence;
 
 // Tokens in the mix of forms the array files hold: plain decimals, E and D exponents,
 // exponents without a letter, whole numbers, ".5" and "5." forms, 12 significant digits.

@@ -5,6 +5,8 @@
 
 #include "recio/recio.h"
 
+#include "sequence.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,16 +19,7 @@
 
 namespace {
 
-struct Sequence {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using bench::Sequence;
 
 std::string scratch_path(const char* name) {
   return (std::filesystem::temp_directory_path() /

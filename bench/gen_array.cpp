@@ -9,6 +9,8 @@
 // letter ("1.5-3"), whole numbers, ".5" and "5.", and now and then more significant
 // digits than a 4-byte real keeps. Separators are mostly blanks, sometimes a comma or
 // a tab. 3000 x 3000 gives about 83 MB.
+#include "sequence.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,17 +19,7 @@
 
 namespace {
 
-// splitmix64: a small, fast, fixed sequence.
-struct Sequence {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using bench::Sequence;
 
 // One value in one of the free-format forms; returns its length.
 int format_value(Sequence& seq, char* out, std::size_t room) {

@@ -14,6 +14,8 @@
 // swing around -11 m3/d through the front face and 4 m3/d through the right face, with
 // a small pseudo-random texture from a fixed sequence, so that a given count always
 // gives the same bytes.
+#include "sequence.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,17 +26,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// splitmix64: a small, fast, fixed sequence.
-struct Sequence {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using bench::Sequence;
 
 // One listing; `mean` and `swing` give the flow, `seed` its texture. False on a write error.
 bool write_listing(const std::string& path, const char* face, double mean, double swing,
