@@ -35,25 +35,6 @@ constexpr int max_fraction_digits = 1074;
 constexpr int scientific_buffer = 800;
 constexpr int fixed_buffer = 1440;
 
-// |x| = mantissa * 2^exponent with an odd mantissa.
-struct OddBinary {
-  std::uint64_t mantissa;
-  int exponent;
-};
-
-OddBinary odd_binary(double x) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const int field = static_cast<int>((bits >> 52) & 0x7ffU);
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (field != 0) {
-    mantissa |= std::uint64_t{1} << 52;
-    exponent = field - 1075;
-  }
-  const int zeros = std::countr_zero(mantissa);
-  return {mantissa >> zeros, exponent + zeros};
-}
-
 // 5^0 to 5^22: the powers of five that can divide a 53-bit mantissa.
 constexpr std::uint64_t pow5[] = {1ULL,
                                   5ULL,

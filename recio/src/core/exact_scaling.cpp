@@ -23,18 +23,9 @@ struct Binary {
 };
 
 Binary binary_of(double x) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const int field = static_cast<int>((bits >> 52) & 0x7ffU);
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (field != 0) {
-    mantissa |= std::uint64_t{1} << 52;
-    exponent = field - 1075;
-  }
-  if (mantissa == 0) return {0, 0, 0};
-  const int top_bit = exponent + width_of(mantissa) - 1;
-  const int zeros = std::countr_zero(mantissa);
-  return {mantissa >> zeros, exponent + zeros, top_bit};
+  const OddBinary b = odd_binary(x);
+  if (b.mantissa == 0) return {0, 0, 0};
+  return {b.mantissa, b.exponent, b.exponent + width_of(b.mantissa) - 1};
 }
 
 // 5^27 is the largest power of five below 2^64.

@@ -1,9 +1,31 @@
 // Exact decimal scaling of a binary real in fixed-width integers: |x| x 10^k cut to an integer.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace recio {
+
+/// |x| = mantissa x 2^exponent with an odd mantissa (both 0 for a zero). Infinities and
+/// NaNs are not values here.
+struct OddBinary {
+  std::uint64_t mantissa;
+  int exponent;
+};
+
+inline OddBinary odd_binary(double x) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7ffU);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (field != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = field - 1075;
+  }
+  if (mantissa == 0) return {0, 0};
+  const int zeros = std::countr_zero(mantissa);
+  return {mantissa >> zeros, exponent + zeros};
+}
 
 /// What cutting a scaled value down to an integer dropped, measured against half a unit
 /// of the integer's last digit. This is all a rounding to nearest needs to know.
