@@ -139,9 +139,10 @@ inline Measured run_piped(const std::string &tool, const TempDir &dir,
     ::close(in);
     if (::chdir(dir.path().c_str()) != 0)
       ::_exit(127);
+    const int exe = tool_run::open_program(program);
     apply_child_setup();
-    ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-    ::_exit(127);
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    tool_run::exec_opened(exe, argv);
   }
   ::close(out[1]);
   ::close(err[1]);

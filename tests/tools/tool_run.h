@@ -87,6 +87,19 @@ inline int wait_status(pid_t pid) {
   return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
 }
 
+/// Opens a program for `exec_opened`. Done before a child lowers its privileges: the
+/// build tree may lie in a directory the unprivileged user cannot enter, and a program
+/// already open needs no path.
+inline int open_program(const std::string& program) {
+  return ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+/// Runs the program opened by `open_program` in place of the calling child.
+inline void exec_opened(int program_fd, char* const argv[]) {
+  ::fexecve(program_fd, argv, ::environ);
+  ::_exit(127);
+}
+
 /// Runs `program` with `args` in directory `dir`, feeding `input` on standard input
 /// (closed afterwards). Standard output and error go to files in a private directory.
 /// `before_exec` runs in the child just before exec (e.g. to lower privileges).
@@ -110,13 +123,13 @@ inline Result run(const std::string& program, const std::filesystem::path& dir,
     ::close(out);
     ::close(err);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int exe = open_program(program);
     if (before_exec) before_exec();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_opened(exe, argv.data());
   }
   Result r;
   r.status = wait_status(pid);
