@@ -1,6 +1,6 @@
 // Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 and the 24-column field.
-#include "field_layout.h"
-#include "number_scan.h"
+#include "core/field_layout.h"
+#include "core/number_scan.h"
 
 #include "sequence.h"
 

@@ -1,5 +1,5 @@
 // Micro-benchmarks of the number scanner: 4-byte and 8-byte real tokens of arrays and listings.
-#include "number_scan.h"
+#include "core/number_scan.h"
 
 #include "sequence.h"
 

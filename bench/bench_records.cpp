@@ -1,7 +1,7 @@
 // Micro-benchmarks of record cutting, binary stream reads and the free-format statement over rows.
-#include "fixed_format.h"
-#include "free_scan.h"
-#include "unit_table.h"
+#include "core/fixed_format.h"
+#include "core/free_scan.h"
+#include "unit/unit.h"
 
 #include "recio/recio.h"
 

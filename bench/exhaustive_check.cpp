@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "field_layout.h"
+#include "core/field_layout.h"
 // g++ 12 reports a false -Wrestrict inside std::string assignment once the oracle's
 // digit conversion is inlined at -O2 (GCC bug 105329); the code is correct.
 #pragma GCC diagnostic push

@@ -7,6 +7,7 @@
 // one record and stop just after a record it used.
 #include "fuzz_support.h"
 
+#include <recio/console.h>
 #include <recio/recio.h>
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -6,8 +6,8 @@
 // 24-column free-format field, and F of any width) is compared with a reference layout
 // built here from the field rules on top of those reference digits. Any difference
 // aborts with the value and both texts.
-#include "decimal_out.h"
-#include "field_layout.h"
+#include "core/decimal_out.h"
+#include "core/field_layout.h"
 #include "oracle/exact_decimal.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

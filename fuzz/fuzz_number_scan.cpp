@@ -6,7 +6,8 @@
 // E, D or Q or a bare sign) are converted here as well, by std::from_chars on the same
 // decimal value written in plain form, and the bits must agree; logical constants and
 // the words INF, INFINITY and NAN are checked against their fixed results.
-#include "number_scan.h"
+#include "core/number_scan.h"
+#include "support/scan_message.h"
 
 #include <algorithm>
 #include <bit>
@@ -160,7 +161,7 @@ template <class T> T expected_value(const Number& n, const std::string& digits, 
 
 void check_real8(std::string_view token) {
   const recio::Real8Scan s = recio::scan_real8(token);
-  const int message = recio::scan_message(s.error);
+  const int message = test_support::scan_message(s.error);
   const char* who = "scan_real8";
   if (s.error == ScanError::none) {
     if (message != 0) fail(who, token, "success carries message " + std::to_string(message));
@@ -214,7 +215,7 @@ void check_real8(std::string_view token) {
 
 void check_int32(std::string_view token) {
   const recio::Int32Scan s = recio::scan_int32(token);
-  const int message = recio::scan_message(s.error);
+  const int message = test_support::scan_message(s.error);
   const char* who = "scan_int32";
   std::size_t i = (token[0] == '+' || token[0] == '-') ? 1 : 0;
   const bool negative = token[0] == '-';
@@ -243,7 +244,7 @@ void check_int32(std::string_view token) {
 
 void check_real4(std::string_view token) {
   const recio::Real4Scan s = recio::scan_real4(token);
-  const int message = recio::scan_message(s.error);
+  const int message = test_support::scan_message(s.error);
   const char* who = "scan_real4";
   if (s.error == ScanError::none) {
     if (message != 0) fail(who, token, "success carries message " + std::to_string(message));

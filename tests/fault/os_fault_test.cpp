@@ -72,7 +72,15 @@ struct Matrix {
   bool console_set = false; ///< diagnostics in the header-stripping tool's form
 };
 
-// Message and number of an open refused in the first convention set.
+// A refused query changes nothing a run shows: the directory test of an open (the open
+// itself has made it), whether a standard stream is open (only "closed" is acted on),
+// whether standard output is a terminal (here it never is) and the working directory
+// (which only lengthens the names in messages, and a clean run prints none).
+bool is_query(const Call &c) {
+  return c.op == "fstat" || c.op == "fcntl" || c.op == "isatty" || c.op == "getcwd";
+}
+
+// Message and number of an open refused in the batch convention set.
 int open_message(int code) { return code == EACCES ? 9 : 30; }
 std::string open_text(int code) {
   return code == EACCES ? "permission to access file denied" : "open failure";
@@ -209,7 +217,7 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
 
   // An interrupted call is repeated; a refused status query at open only costs the
   // directory test, which the open itself has already made.
-  if (f.code == EINTR || c.op == "fstat")
+  if (f.code == EINTR || is_query(c))
     return clean;
 
   auto fail = [](int n, const std::string &text, int unit, const std::string &path,
@@ -302,7 +310,7 @@ std::size_t records_within(std::size_t bytes) {
 Outcome pellarin_expect(const Fault &f, const TempDir &dir) {
   const Call &c = f.call();
   const std::string output = abs_path(dir, "hcond3.ref");
-  if (f.code == EINTR || c.op == "fstat")
+  if (f.code == EINTR || is_query(c))
     return pellarin_clean(dir);
 
   auto fail = [](int n, const std::string &text, int unit, const std::string &path,
@@ -361,7 +369,7 @@ Outcome kestrovan_clean(const TempDir &) {
 Outcome kestrovan_expect(const Fault &f, const TempDir &dir) {
   const Call &c = f.call();
   const std::string output = abs_path(dir, "Kestrovan.out");
-  if (f.code == EINTR || c.op == "fstat")
+  if (f.code == EINTR || is_query(c))
     return kestrovan_clean(dir);
 
   auto fail = [](int n, const std::string &text, int unit, const std::string &path,
@@ -412,7 +420,7 @@ Outcome quellbarn_clean(const TempDir &) {
 
 Outcome quellbarn_expect(const Fault &f, const TempDir &dir) {
   const Call &c = f.call();
-  if (f.code == EINTR || c.op == "fstat")
+  if (f.code == EINTR || is_query(c))
     return quellbarn_clean(dir);
 
   // Standard output holds what was passed to it before the refused call; the console

@@ -3,7 +3,7 @@
 
 #include "tools/tool_run.h"
 
-#include "../recio/src/os_file.h"
+#include "os/os_file.h"
 
 #include <recio/recio.h>
 

@@ -4,11 +4,11 @@
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
-#include "../recio/src/os_file.h"
+#include "os/os_file.h"
 
 // GETCHDS is compiled into this test as well, so that its reads can be refused through
 // the swappable system calls, which a separate process cannot reach.
-#include "../../tools/kestrovan/getchds.cpp"
+#include "getchds.h"
 
 #include <recio/recio.h>
 

@@ -1,8 +1,9 @@
 // Console convention set: free-format input, opening, console records, G14.7 rows, diagnostics.
-#include "recio/recio.h"
+#include <recio/console.h>
+#include <recio/recio.h>
 
 #include "tools/tool_run.h"
-#include "../recio/src/os_file.h"
+#include "os/os_file.h"
 
 #include <gtest/gtest.h>
 

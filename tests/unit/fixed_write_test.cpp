@@ -1,5 +1,6 @@
 // Fixed-column write statements: format parsing, the record interpreter and records on files.
-#include "../../recio/src/fixed_format.h"
+#include "batch/messages.h"
+#include "core/fixed_format.h"
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
@@ -93,14 +94,17 @@ TEST(FixedFormatParseDeathTest, MalformedFormatAbortsNamingIt) {
 
 class KeepingSink final : public recio::RecordSink {
 public:
+  // A sink that refuses the record numbered `fail_at` (from 0), as a unit whose file
+  // refuses written data (`condition`, the message the statement then reports) would.
   explicit KeepingSink(int fail_at = -1, int condition = 0)
       : fail_at_(fail_at), condition_(condition) {}
-  int put(std::string_view record, bool last) override {
-    if (static_cast<int>(records.size()) == fail_at_) return condition_;
+  bool put(std::string_view record, bool last) override {
+    if (static_cast<int>(records.size()) == fail_at_) return false;
     records.emplace_back(record);
     last_flags.push_back(last);
-    return 0;
+    return true;
   }
+  int condition() const { return condition_; }
   std::vector<std::string> records;
   std::vector<bool> last_flags;
 
@@ -117,7 +121,9 @@ struct LayOut {
 
 LayOut lay_out(const char* format, const std::vector<OutItem>& items, KeepingSink sink = KeepingSink()) {
   FixedFormat f = FixedFormat::parse(format);
-  int status = recio::lay_out_records(f, items, recio::TieRule::to_even, sink);
+  const recio::LayoutStop stop = recio::lay_out_records(f, items, recio::TieRule::to_even, sink);
+  const int status = stop == recio::LayoutStop::sink_refused ? sink.condition()
+                                                             : recio::status_for(stop);
   return {status, sink.records, sink.last_flags};
 }
 

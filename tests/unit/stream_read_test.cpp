@@ -4,7 +4,7 @@
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
-#include "../recio/src/os_file.h"
+#include "os/os_file.h"
 
 #include <recio/recio.h>
 

@@ -1,6 +1,4 @@
 // Ombrel: the mean front-face and right-face flows of two cell-by-cell flow listings.
-#include "free_write.h"
-
 #include <recio/recio.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Quellbarn: asks for a formatted real-array file, reads it behind its two counts, writes it without them.
-#include "recio/recio.h"
+#include "recio/console.h"
 
 #include <array>
 #include <cstdint>
@@ -103,6 +103,6 @@ constexpr recio::ToolInfo info{
     "name is read, 16 when the array cannot be created); 2 for an unknown argument.\n"};
 
 int main(int argc, char** argv) {
-  if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;
+  if (int status = io::handle_command_line(argc, argv, info); status >= 0) return status;
   return recio::console_set::run_program(QUELLBARN);
 }

@@ -1,35 +1,25 @@
-// The record I/O layer as the tools see it: units, statements, statuses and failures.
+// The batch convention set: the record I/O statements of the face-flow, conductivity and
+// head-file tools. A condition that a statement does not hand back stops the program with
+// one "recio: severe (N): ..." line and a stack trace on standard error, every unit closed,
+// and exit status N.
 #pragma once
+
+#include "recio/items.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace recio {
 
-/// What an open demands of the file's existence.
-enum class OpenStatus : std::uint8_t {
-  old,     ///< the file must exist
-  unknown  ///< an existing file is kept as it is; a missing one is created empty
-};
-
-/// How a unit's bytes are organised.
-enum class FileForm : std::uint8_t {
-  formatted,  ///< text records: read up to LF, written with CR LF
-  binary      ///< a plain byte stream without records
-};
-
-/// 0 when a statement completed, -1 at end of file, otherwise a message number.
-using IoStatus = std::int32_t;
-/// Where a statement stores its IoStatus. A null target means none was asked for:
-/// any condition other than success then takes the failure path.
-using StatusTarget = IoStatus*;
-
-inline constexpr int console_unit = -1;   ///< standard output of the first three tools
+inline constexpr int console_unit = -1;   ///< standard output of the batch tools
 inline constexpr int internal_unit = -5;  ///< what failures of a read from text show
 
 /// "old"/"unknown" and "formatted"/"binary" as the tools may spell them: matched
@@ -39,12 +29,6 @@ FileForm file_form_from(std::string_view text) noexcept;
 
 // ---------------------------------------------------------------------------
 // Program start and end
-
-/// What a tool says about itself on its command line.
-struct ToolInfo {
-  std::string_view name;  ///< program name, e.g. "ombrel"
-  std::string_view help;  ///< the --help text: files read and written, exit statuses
-};
 
 /// The tools take no arguments for their job. "--help" prints `info.help` and
 /// "--version" the program name and the kit's version on standard output (status 0);
@@ -113,19 +97,6 @@ template <typename T> std::unique_ptr<T[]> allocate_array_unset(std::int64_t cou
 // ---------------------------------------------------------------------------
 // Free-format and whole-record reading
 
-/// One item of a free-format read, receiving a value in statement order.
-struct FreeItem {
-  enum class Kind : std::uint8_t { text, real8, int32, real4 };
-  Kind kind;
-  void* dest;
-  std::size_t length;  ///< declared length of a text item
-
-  static FreeItem text(std::span<char> s) noexcept { return {Kind::text, s.data(), s.size()}; }
-  static FreeItem real8(double& d) noexcept { return {Kind::real8, &d, 8}; }
-  static FreeItem int32(std::int32_t& i) noexcept { return {Kind::int32, &i, 4}; }
-  static FreeItem real4(float& f) noexcept { return {Kind::real4, &f, 4}; }
-};
-
 /// One free-format read statement on a formatted unit: starts with the next record,
 /// takes values separated by blanks or commas (nulls, slash, repeat counts, quoted
 /// text across records) and drops the rest of the last record used. Conditions: end
@@ -149,54 +120,6 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
 // ---------------------------------------------------------------------------
 // Fixed-column writing
 
-/// A parsed format: an immutable list of edit descriptors.
-class FixedFormat {
-public:
-  enum class Kind : std::uint8_t {
-    text,       ///< A or Aw (width 0: the item's length)
-    fixed,      ///< Fw.d
-    general,    ///< Gw.d
-    literal,    ///< quoted text written as it stands
-    skip,       ///< nX
-    scale,      ///< kP
-    group_open, ///< r( ... the start of a repeated group
-    group_close ///< )
-  };
-  struct Descriptor {
-    Kind kind;
-    int repeat;  ///< repeat count (1 when none); for scale: k; for skip: n
-    int width;
-    int digits;
-    std::string literal;  ///< the text of a literal, doubled quotes undone
-  };
-
-  /// Parses a parenthesised format such as "(7G15.6)", "(7(1X,1PG14.7))" or
-  /// "(' - file ',A,' read ok.')". Malformed formats are a programming error: they
-  /// abort with a message naming the format.
-  static FixedFormat parse(std::string_view text);
-
-  const std::vector<Descriptor>& descriptors() const noexcept { return list_; }
-  /// Index of the descriptor where the format restarts when items remain at the
-  /// closing parenthesis: the start of the last outermost group, or 0.
-  std::size_t reversion_point() const noexcept { return reversion_; }
-
-private:
-  std::vector<Descriptor> list_;
-  std::size_t reversion_ = 0;
-};
-
-/// One item of a write statement.
-struct OutItem {
-  enum class Kind : std::uint8_t { text, real8, real4 };
-  Kind kind;
-  std::string_view text;
-  double value;  ///< a 4-byte real widened exactly
-
-  static OutItem of_text(std::string_view t) noexcept { return {Kind::text, t, 0.0}; }
-  static OutItem of_real8(double d) noexcept { return {Kind::real8, {}, d}; }
-  static OutItem of_real4(float f) noexcept { return {Kind::real4, {}, static_cast<double>(f)}; }
-};
-
 /// One write statement: lays the items out in records by `format` and appends them to
 /// the unit (CR LF after each record of a file, the platform line end on the console).
 /// Fields that do not fit are asterisks. Conditions: 47 read-only unit, 38 refused
@@ -205,24 +128,18 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> i
                  StatusTarget status = nullptr);
 
 // ---------------------------------------------------------------------------
+// Free-format writing
+
+/// One free-format write of a text item: the text in pieces of 79 characters, each
+/// written as a record of a blank and the piece (trailing blanks kept).
+void write_free(int unit, std::span<const char> text, StatusTarget status = nullptr);
+
+/// One free-format write of an 8-byte real: its 24-character field as one record, 15
+/// significant digits in fixed form or 16 with a three-digit exponent.
+void write_free(int unit, double value, StatusTarget status = nullptr);
+
+// ---------------------------------------------------------------------------
 // Unformatted stream reading
-
-/// One item of a binary stream read. `real32s` stands for `count` consecutive real32
-/// items whose destinations are `dest`, `dest + stride`, ... in list order.
-struct StreamItem {
-  enum class Kind : std::uint8_t { int32, real32, text, real32s };
-  Kind kind;
-  void* dest;
-  std::size_t length;    ///< bytes of a text item; count of a real32s item
-  std::ptrdiff_t stride; ///< element stride of a real32s item
-
-  static StreamItem int32(std::int32_t& i) noexcept { return {Kind::int32, &i, 4, 1}; }
-  static StreamItem real32(float& f) noexcept { return {Kind::real32, &f, 4, 1}; }
-  static StreamItem text(std::span<char> s) noexcept { return {Kind::text, s.data(), s.size(), 1}; }
-  static StreamItem real32s(float* first, std::size_t count, std::ptrdiff_t stride = 1) noexcept {
-    return {Kind::real32s, first, count, stride};
-  }
-};
 
 /// One unformatted read on a binary unit: fills the items from consecutive
 /// little-endian bytes, bits unchanged. At end of file the item reached gets the bytes
@@ -230,8 +147,42 @@ struct StreamItem {
 /// end of the file. Conditions: end of file 24 (-1), read refused 39.
 void read_stream(int unit, std::span<const StreamItem> items, StatusTarget status = nullptr);
 
-} // namespace recio
+// ---------------------------------------------------------------------------
+// Working arrays
 
-#include "field_layout.h"
-#include "recio/detail/allocate.h"
-#include "recio/console_set.h"
+namespace detail {
+[[noreturn]] void fail_allocation();
+}
+
+namespace detail {
+// A count below zero is an empty array; one whose byte size overflows cannot be had.
+template <typename T> std::size_t checked_count(std::int64_t count) {
+  if (count < 0) return 0;
+  if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(T))
+    fail_allocation();
+  return static_cast<std::size_t>(count);
+}
+} // namespace detail
+
+template <typename T> std::vector<T> allocate_array(std::int64_t count) {
+  const std::size_t n = detail::checked_count<T>(count);
+  std::vector<T> v;
+  try {
+    // Elements start at zero, so an element a read leaves unassigned has a fixed value.
+    v.resize(n);
+  } catch (const std::bad_alloc&) {
+    detail::fail_allocation();
+  } catch (const std::length_error&) {
+    detail::fail_allocation();
+  }
+  return v;
+}
+
+template <typename T> std::unique_ptr<T[]> allocate_array_unset(std::int64_t count) {
+  const std::size_t n = detail::checked_count<T>(count);
+  std::unique_ptr<T[]> a(new (std::nothrow) T[n > 0 ? n : 1]);
+  if (!a) detail::fail_allocation();
+  return a;
+}
+
+} // namespace recio

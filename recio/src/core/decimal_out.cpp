@@ -1,5 +1,5 @@
 // Exact decimal digits of a binary real: correctly rounded digits, explicit halfway handling.
-#include "decimal_out.h"
+#include "core/decimal_out.h"
 
 #include <algorithm>
 #include <bit>

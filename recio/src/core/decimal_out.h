@@ -1,7 +1,7 @@
 // Exact decimal digits of a binary real, rounded to a digit count under a chosen tie rule.
 #pragma once
 
-#include "exact_scaling.h"
+#include "core/exact_scaling.h"
 
 #include <cstdint>
 

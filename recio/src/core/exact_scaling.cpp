@@ -1,5 +1,5 @@
 // Exact decimal scaling of a binary real: integer products and quotients of 64 to 192 bits.
-#include "exact_scaling.h"
+#include "core/exact_scaling.h"
 
 #include <array>
 #include <bit>

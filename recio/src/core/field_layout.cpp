@@ -1,5 +1,5 @@
 // Real-number fields of fixed width: places rounded digits, signs, points and exponents.
-#include "field_layout.h"
+#include "core/field_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Real-number fields of fixed width: F, G, G under scale factor 1, and the 24-column field.
 #pragma once
 
-#include "decimal_out.h"
-#include "float_fields.h"
+#include "core/decimal_out.h"
+#include "core/float_fields.h"
 
 namespace recio {
 

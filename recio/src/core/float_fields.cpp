@@ -1,7 +1,7 @@
 // The 1PG14.7 field in fixed-width integers: exact decimal exponent, one scaling, two roundings.
-#include "float_fields.h"
+#include "core/float_fields.h"
 
-#include "exact_scaling.h"
+#include "core/exact_scaling.h"
 
 #include <array>
 #include <bit>

@@ -1,7 +1,7 @@
 // A dedicated writer for the array tool's 1PG14.7 field: exact integer digits, one scaling a value.
 #pragma once
 
-#include "decimal_out.h"
+#include "core/decimal_out.h"
 
 namespace recio {
 

@@ -1,5 +1,5 @@
 // Number scanning: value tokens to exact binary64 / binary32 reals and to 4-byte integers.
-#include "number_scan.h"
+#include "core/number_scan.h"
 
 #include <array>
 #include <bit>
@@ -552,37 +552,6 @@ const char* scan_plain_real8(const char* first, const char* last, double& value)
 
 const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept {
   return plain_real4(first, last, value);
-}
-
-int scan_message(ScanError error) noexcept {
-  switch (error) {
-  case ScanError::none:
-    return 0;
-  case ScanError::invalid_character:
-  case ScanError::second_point:
-  case ScanError::second_exponent_letter:
-  case ScanError::letter_without_digit:
-  case ScanError::sign_after_sign:
-  case ScanError::missing_digit:
-  case ScanError::misplaced_word_letter:
-    return 59;
-  case ScanError::overflow:
-  case ScanError::characters_after_number:
-  case ScanError::no_mantissa_digit:
-  case ScanError::unknown_word:
-    return 64;
-  case ScanError::integer_out_of_range:
-    return 171;
-  case ScanError::integer_invalid_character:
-  case ScanError::real4_invalid_character:
-  case ScanError::real4_no_digit:
-  case ScanError::real4_misplaced:
-  case ScanError::real4_unknown_word:
-    return 173;
-  case ScanError::real4_overflow:
-    return 176;
-  }
-  return 0;
 }
 
 Real8Scan scan_real8(std::string_view token) noexcept {

@@ -7,12 +7,12 @@
 namespace recio {
 
 /// Why a value token was refused. Each malformed-input rule has its own enumerator;
-/// `scan_message` gives the message number the statement reports for it.
+/// each convention set maps a refusal to its own message number.
 enum class ScanError : std::uint8_t {
   /// The token is a value.
   none,
 
-  // 8-byte real items: lexical faults (message 59).
+  // 8-byte real items: lexical faults.
   /// A character no number holds ("abc", "1;5", "12%", "+T").
   invalid_character,
   /// A second decimal point ("1.2.3").
@@ -28,7 +28,7 @@ enum class ScanError : std::uint8_t {
   /// An I or N after the first character, a leading sign apart ("1NAN", "-1INF").
   misplaced_word_letter,
 
-  // 8-byte real items: conversion faults (message 64).
+  // 8-byte real items: conversion faults.
   /// The magnitude rounds beyond the largest finite double ("1.5E+400").
   overflow,
   /// Characters left after a complete number ("1E5-3", "1-2-3", "1E5.2").
@@ -39,27 +39,23 @@ enum class ScanError : std::uint8_t {
   unknown_word,
 
   // Integer items of the second convention set.
-  /// Anything but one leading sign and digits ("104.0", "1E3", "+-1") (message 173).
+  /// Anything but one leading sign and digits ("104.0", "1E3", "+-1").
   integer_invalid_character,
-  /// Outside -2147483648 to 2147483647 ("2147483648") (message 171).
+  /// Outside -2147483648 to 2147483647 ("2147483648").
   integer_out_of_range,
 
   // 4-byte real items of the second convention set.
-  /// A character no number holds, logical constants included ("T", "1;5") (message 173).
+  /// A character no number holds, logical constants included ("T", "1;5").
   real4_invalid_character,
-  /// No digit in the mantissa (".", "+", "E5", ".E5") (message 173).
+  /// No digit in the mantissa (".", "+", "E5", ".E5").
   real4_no_digit,
-  /// A point, sign or exponent letter where none may stand ("1.2.3", "1E5-3", "1E+") (message 173).
+  /// A point, sign or exponent letter where none may stand ("1.2.3", "1E5-3", "1E+").
   real4_misplaced,
-  /// A word other than INF and NAN ("INFINITY", "NANQ") (message 173).
+  /// A word other than INF and NAN ("INFINITY", "NANQ").
   real4_unknown_word,
-  /// The magnitude rounds beyond the largest finite float ("1E39") (message 176).
+  /// The magnitude rounds beyond the largest finite float ("1E39").
   real4_overflow,
 };
-
-/// Message number of a refusal: 59 or 64 for scan_real8 errors, 171, 173 or 176
-/// for scan_int32/scan_real4 errors; 0 for ScanError::none.
-int scan_message(ScanError error) noexcept;
 
 struct Real8Scan {
   double value;    ///< the value; 0.0 when `error` is set
@@ -74,11 +70,11 @@ struct Real8Scan {
 ///   T or F, gives -1.0 for T and 0.0 for F whatever follows ("TOTAL", ".FALSE.").
 /// - Words: a first character, or first after a sign, I or N (either case) makes a word:
 ///   INF and INFINITY give an infinity of the sign, NAN a quiet NaN (a "-" sets its sign
-///   bit); any other word is refused (64).
+///   bit); any other word is refused as unknown.
 /// - Numbers: sign, digits with at most one point, then an exponent (E, D or Q in either
 ///   case, an optional sign and digits, no digits meaning 0; or a sign and digits). A token
-///   that breaks a lexical rule is refused with 59; characters left after a complete number
-///   and magnitudes that round beyond the largest finite double are refused with 64.
+///   that breaks a lexical rule is refused as a lexical fault; characters left after a complete
+///   number and magnitudes that round beyond the largest finite double as conversion faults.
 ///   The result is the double nearest to the decimal value, ties to even, for any number of
 ///   digits; subnormals are produced and smaller magnitudes give a zero of the number's sign.
 Real8Scan scan_real8(std::string_view token) noexcept;
@@ -89,7 +85,7 @@ struct Int32Scan {
 };
 
 /// Second convention set, integer item: optional sign and decimal digits; a sign alone gives 0;
-/// any other character -> 173; outside int32 range -> 171. Token already cut (runs to next blank,
+/// any other character is integer_invalid_character; outside int32, integer_out_of_range. Token already cut (runs to next blank,
 /// tab, comma or slash or end of record), never empty. Repeat counts, quotes and '*' are
 /// handled by the caller, not here. A character fault takes precedence over the range.
 Int32Scan scan_int32(std::string_view token) noexcept;
@@ -105,9 +101,9 @@ struct Real4Scan {
 /// digits of the mantissa count, later ones dropped without rounding; then the nearest binary32,
 /// ties to even; magnitudes below half the smallest subnormal give a zero of the sign.
 /// INF and NAN (any case, optional sign, nothing after; "INFINITY" refused) give infinity / NaN
-/// of that sign. No logical constants. Any other character -> 173; magnitude that rounds beyond
-/// the largest binary32 -> 176. A token with no mantissa digit (".", "+", "-", "E5") and a sign
-/// with no digit after it ("1E+", "1.5-") are refused with 173.
+/// of that sign. No logical constants. Any other character is refused; a magnitude that rounds beyond
+/// the largest binary32 is real4_overflow. A token with no mantissa digit (".", "+", "-", "E5") and a sign
+/// with no digit after it ("1E+", "1.5-") are refused as well.
 Real4Scan scan_real4(std::string_view token) noexcept;
 
 /// The fast paths of scan_real8 and scan_real4 for text not yet cut into a token. At the

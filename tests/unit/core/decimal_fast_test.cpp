@@ -1,8 +1,8 @@
 // Differential tests of the fixed-width digit paths: exact scaling, cuts, the 1PG14.7 writer.
-#include "decimal_out.h"
-#include "exact_scaling.h"
-#include "field_layout.h"
-#include "float_fields.h"
+#include "core/decimal_out.h"
+#include "core/exact_scaling.h"
+#include "core/field_layout.h"
+#include "core/float_fields.h"
 
 #include <gtest/gtest.h>
 

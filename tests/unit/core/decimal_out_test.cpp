@@ -1,5 +1,5 @@
 // Decimal digit core: halfway values both ways, carries, zero results, and the exact reference.
-#include "decimal_out.h"
+#include "core/decimal_out.h"
 
 #include <gtest/gtest.h>
 

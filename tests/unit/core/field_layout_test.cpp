@@ -1,5 +1,5 @@
 // Real-number field layouts: F, G, G under scale factor 1 and the 24-column field, byte for byte.
-#include "field_layout.h"
+#include "core/field_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Differential tests of the scanner's plain-number fast paths against exact conversions.
-#include "number_scan.h"
+#include "core/number_scan.h"
+#include "support/scan_message.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 
 namespace recio {
 namespace {
+
+using test_support::scan_message;
 
 constexpr std::uint64_t seed = 0x5eed'0006'0001ULL;
 

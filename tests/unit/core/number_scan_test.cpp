@@ -1,5 +1,6 @@
 // Tests of the number scanner: 8-byte reals, 4-byte integers and 4-byte reals from value tokens.
-#include "number_scan.h"
+#include "core/number_scan.h"
+#include "support/scan_message.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 
 namespace recio {
 namespace {
+
+using test_support::scan_message;
 
 // ---------------------------------------------------------------------------------------
 // Diagnostics: bits in hex with the value, and long tokens shortened for traces.

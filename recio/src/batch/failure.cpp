@@ -1,0 +1,85 @@
+// The failure path of the batch convention set: message line, stack trace, exit.
+#include "batch/failure.h"
+
+#include "os/stack_trace.h"
+#include "os/terminal.h"
+
+#include <cstdlib>
+
+namespace recio {
+
+std::string path_for_unit(int unit) {
+  if (unit == internal_unit) return "Internal List-Directed Read";
+  if (Unit* u = unit_table().find(unit)) return u->path();
+  return {};
+}
+
+void report_failure(int message, int unit, std::string_view detail) {
+  std::string path = path_for_unit(unit);
+  // Echo lines already written by the tool come before the message.
+  if (Unit* console = unit_table().find(console_unit)) (void)console->flush();
+  std::string text = render_message(message, unit, path, detail);
+  text += '\n';
+  text += trace_header();
+  text += '\n';
+  for (const FrameLine& f : capture_frames(1)) {
+    text += format_frame(f);
+    text += '\n';
+  }
+  write_stderr(text);
+  close_all_units_quietly();
+  std::exit(message);
+}
+
+namespace detail {
+void fail_allocation() { report_failure(msg::no_memory); }
+} // namespace detail
+
+namespace {
+bool reporting_no_memory = false;
+} // namespace
+
+void out_of_storage() {
+  if (reporting_no_memory) {
+    // Not even the failure path's own few allocations could be had: the message line
+    // alone, written without allocating, ends the run.
+    write_stderr("recio: severe (41): insufficient virtual memory\n");
+    std::_Exit(msg::no_memory);
+  }
+  reporting_no_memory = true;
+  report_failure(msg::no_memory);
+}
+
+void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
+                            std::int64_t lower, std::int64_t upper) {
+  bool below = value < lower;
+  std::string text = "zamt: (";
+  text += below ? "3" : "2";
+  text += "): Subscript #";
+  text += std::to_string(position);
+  text += " of the array ";
+  text += array;
+  text += " has value ";
+  text += std::to_string(value);
+  text += below ? " which is less than the lower bound of " : " which is greater than the upper bound of ";
+  text += std::to_string(below ? lower : upper);
+  text += '\n';
+  report_failure(msg::subscript, 0, text);
+}
+
+void finish(IoStatus status, StatusTarget target, int unit) {
+  if (target != nullptr) {
+    *target = status;
+    return;
+  }
+  if (status == 0) return;
+  report_failure(status == -1 ? msg::end_of_file : status, unit);
+}
+
+Unit& unit_or_fail(int number, int missing) {
+  Unit* u = unit_table().find(number);
+  if (u == nullptr) report_failure(missing, number);
+  return *u;
+}
+
+} // namespace recio

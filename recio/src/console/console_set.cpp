@@ -1,0 +1,432 @@
+// The console convention set: standard units, carriage control, handed-back outcomes, diagnostics.
+#include "recio/console.h"
+
+#include "console/messages.h"
+#include "core/fixed_format.h"
+#include "core/free_scan.h"
+#include "os/terminal.h"
+#include "unit/program.h"
+#include "unit/text.h"
+#include "unit/unit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace recio::console_set {
+namespace {
+
+// The platform's line end on the standard streams.
+constexpr std::string_view console_line_end = "\n";
+// The layer's own question for a blank file name takes at most this many characters.
+constexpr std::size_t answer_limit = 255;
+
+// Lexical conventions of free-format input: blanks are space and tab only, a ")" is an
+// ordinary character, and bad values carry this set's message numbers.
+constexpr FreeRules console_rules{
+    .cr_is_blank = false,
+    .lf_is_blank = false,
+    .paren_ends_token = false,
+    .star_value_is_repeat = true,
+};
+
+// State of the whole run.
+struct ConsoleState {
+  bool line_end_owed = false;    ///< an advancing record on unit 6 still lacks its line end
+  bool terminal = false;         ///< standard output is a terminal
+  std::uint64_t used_bytes = 0;  ///< bytes claimed by the arrays created and not released
+};
+
+ConsoleState& state() noexcept {
+  static ConsoleState s;
+  return s;
+}
+
+bool is_standard(int number) noexcept {
+  return number == error_unit || number == input_unit || number == output_unit;
+}
+
+Unit& connect_standard(int number) {
+  switch (number) {
+  case error_unit: return connect_standard_stream(error_unit, 2, console_line_end, "stderr");
+  case input_unit: return connect_standard_stream(input_unit, 0, console_line_end, "stdin");
+  default: return connect_standard_stream(output_unit, 1, console_line_end, "stdout");
+  }
+}
+
+// Writes the owed console line end, if any, ignoring a refusal: used on the way out.
+void settle_line_end_quietly() noexcept {
+  if (!state().line_end_owed) return;
+  state().line_end_owed = false;
+  if (Unit* out = unit_table().find(output_unit)) {
+    if (!out->append_bytes(console_line_end)) (void)out->flush();
+  }
+}
+
+// Ends the run: every unit closed as at a normal end, then exit with `status`.
+[[noreturn]] void end_run(int status) {
+  settle_line_end_quietly();
+  close_all_units_quietly();
+  std::exit(status);
+}
+
+// The diagnostic path: the message line and its location line on standard error.
+[[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where) {
+  // At a terminal the diagnostic starts on a line of its own.
+  if (state().terminal) settle_line_end_quietly();
+  std::string text = diagnostic_text(number, unit, detail);
+  text += console_line_end;
+  text += location_line(where);
+  text += console_line_end;
+  write_stderr(text);
+  end_run(exit_status_for(number));
+}
+
+// Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
+[[noreturn]] void no_area(std::uint64_t required_bytes) {
+  if (state().terminal) settle_line_end_quietly();
+  std::string text = no_area_text(state().used_bytes, required_bytes);
+  text += console_line_end;
+  if (!write_to_terminal_device(text)) write_stderr(text);
+  end_run(exit_status_for(cmsg::no_area));
+}
+
+// Any other storage the run cannot get (a unit's buffer, a record) ends the run as the
+// array's creation would: message 912, never an unhandled exception.
+[[noreturn]] void storage_not_reserved() {
+  std::set_new_handler(nullptr);
+  no_area(0);
+}
+
+[[noreturn]] void refused(int unit, const OsError& error, const Where& where) {
+  diagnose(cmsg::io_error, unit, system_call_detail(error), where);
+}
+
+// The unit of a statement; the standard units connect themselves on first use.
+Unit& unit_for(int number, const Where& where) {
+  if (Unit* u = unit_table().find(number)) return *u;
+  if (is_standard(number)) return connect_standard(number);
+  diagnose(cmsg::io_error, number, "stream operation=transfer on a unit not connected", where);
+}
+
+// ---------------------------------------------------------------------------
+// Records in
+
+// A CR just before the LF belongs to the line end.
+void drop_line_end_cr(std::string_view& rec) noexcept {
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+}
+
+// The records of a unit for a free-format statement; remembers a refused read.
+class UnitRecords final : public RecordSource {
+public:
+  explicit UnitRecords(Unit& unit) : unit_(unit) {}
+
+  SourceResult next(std::string_view& rec) override {
+    switch (unit_.next_record(rec, read_error_)) {
+    case ReadResult::ok: drop_line_end_cr(rec); return SourceResult::record;
+    case ReadResult::end: return SourceResult::end;
+    case ReadResult::error: return SourceResult::refused;
+    }
+    return SourceResult::refused;
+  }
+  const OsError& read_error() const noexcept { return read_error_; }
+
+private:
+  Unit& unit_;
+  OsError read_error_;
+};
+
+// The next line of a unit for a whole-record read; end of file and refusals end the run.
+// The view stays valid until the next operation on the unit.
+std::string_view take_line(Unit& unit, const Where& where) {
+  std::string_view rec;
+  OsError error;
+  switch (unit.next_record(rec, error)) {
+  case ReadResult::ok: break;
+  case ReadResult::end: diagnose(cmsg::end_of_file, unit.number(), {}, where);
+  case ReadResult::error: refused(unit.number(), error, where);
+  }
+  drop_line_end_cr(rec);
+  return rec;
+}
+
+// What a free-format statement's result becomes for the tool.
+IoOutcome outcome_of(int result, int unit, const OsError& read_error, Handles handles,
+                     const Where& where) {
+  switch (result) {
+  case 0: return IoOutcome::ok;
+  case -1:
+    if (handles.end) return IoOutcome::end;
+    diagnose(cmsg::end_of_file, unit, {}, where);
+  case cmsg::io_error: refused(unit, read_error, where);
+  case cmsg::int_range:
+  case cmsg::bad_value:
+  case cmsg::real_range:
+  case cmsg::quoted_value:
+  case cmsg::bad_repeat:
+    if (handles.error) return IoOutcome::error;
+    [[fallthrough]];
+  default: diagnose(result, unit, {}, where);
+  }
+}
+
+template <typename Items>
+IoOutcome read_free_items(int unit, Items items, Handles handles, const Where& where) {
+  Unit& u = unit_for(unit, where);
+  UnitRecords records(u);
+  std::string_view first;
+  int result = -1;
+  switch (records.next(first)) {
+  case SourceResult::record: result = message_for(scan_free(records, first, console_rules, items)); break;
+  case SourceResult::end: break;
+  case SourceResult::refused: result = cmsg::io_error; break;
+  }
+  return outcome_of(result, unit, records.read_error(), handles, where);
+}
+
+// ---------------------------------------------------------------------------
+// Records out
+
+// One record on unit 6. Its first character is carriage control and is not shown: it
+// stands for the line movement before the record. With a line end owed, "0" gives an
+// empty line, "1" a new page, "+" overwrites the line (the owed line end is dropped)
+// and a blank gives the line end. With none owed, "0" gives a line end, "1" a form feed,
+// and "+" or a blank only return to the start of the line at a terminal. An advancing
+// record owes its line end until the next record or the end of the run.
+OsError put_console_record(Unit& out, std::string_view record, bool advance) {
+  ConsoleState& s = state();
+  const char control = record.empty() ? ' ' : record.front();
+  const std::string_view rest = record.empty() ? record : record.substr(1);
+  std::string bytes;
+  if (s.line_end_owed) {
+    switch (control) {
+    case '0': bytes.append(console_line_end).append(console_line_end); break;
+    case '1': bytes.append(console_line_end).append("\f"); break;
+    case '+': bytes = "\r"; break;
+    default: bytes.append(console_line_end); break;
+    }
+    bytes.append(rest);
+  } else if (record.size() == 1) {
+    // A record made of the control character alone is written as it stands.
+    bytes.append(record);
+  } else {
+    switch (control) {
+    case '0': bytes.append(console_line_end); break;
+    case '1': bytes = "\f"; break;
+    default:
+      if (s.terminal) bytes = "\r";
+      break;
+    }
+    bytes.append(rest);
+  }
+  s.line_end_owed = advance;
+  return out.append_bytes(bytes);
+}
+
+// Takes the records of one write statement to a unit; remembers the first refusal.
+class UnitSink final : public RecordSink {
+public:
+  UnitSink(Unit& unit, bool advance) : unit_(unit), advance_(advance) {}
+
+  bool put(std::string_view record, bool last) override {
+    const bool ends_line = !last || advance_;
+    if (unit_.number() == output_unit)
+      error_ = put_console_record(unit_, record, ends_line);
+    else if (ends_line)
+      error_ = unit_.append_record(record);
+    else
+      error_ = unit_.append_open_record(record);
+    return !error_;
+  }
+  const OsError& error() const noexcept { return error_; }
+
+private:
+  Unit& unit_;
+  bool advance_;
+  OsError error_;
+};
+
+// Ends a write statement: the console's output is passed on at once, so that a prompt
+// is seen before the answer is read; refusals end the run.
+void finish_write(Unit& u, LayoutStop result, const UnitSink& sink, const Where& where) {
+  if (result == LayoutStop::sink_refused) refused(u.number(), sink.error(), where);
+  if (result == LayoutStop::item_mismatch) diagnose(cmsg::type_mismatch, u.number(), {}, where);
+  if (u.is_console()) {
+    if (OsError e = u.flush()) refused(u.number(), e, where);
+  }
+}
+
+template <typename Items>
+void write_items(int unit, const FixedFormat& format, Items items, bool advance,
+                 const Where& where) {
+  Unit& u = unit_for(unit, where);
+  UnitSink sink(u, advance);
+  finish_write(u, lay_out_records(format, items, TieRule::away_from_zero, sink), sink, where);
+}
+
+// ---------------------------------------------------------------------------
+// File names
+
+bool is_slash(char c) noexcept { return c == '/' || c == '\\'; }
+
+// A "/" or "\" that ends the text, stands before another one or follows a blank makes
+// a name malformed; so does a NUL, which no file name can hold.
+bool malformed_name(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') return true;
+    if (!is_slash(text[i])) continue;
+    if (i + 1 == text.size() || is_slash(text[i + 1])) return true;
+    if (i > 0 && text[i - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// The layer's own question for a blank name, asked on standard output (outside the
+// console's carriage control) until standard input gives a usable name.
+std::string ask_for_name(int unit, const Where& where) {
+  Unit& out = unit_for(output_unit, where);
+  Unit& in = unit_for(input_unit, where);
+  std::string question = "Please enter file name";
+  question += console_line_end;
+  question += " UNIT ";
+  question += std::to_string(unit);
+  question += ':';
+  for (;;) {
+    OsError e = out.append_bytes(question);
+    if (!e) e = out.flush();
+    if (e) refused(output_unit, e, where);
+    std::string_view line = take_line(in, where);
+    line = without_trailing_blanks(line.substr(0, std::min(line.size(), answer_limit)));
+    if (!line.empty() && !malformed_name(line)) return std::string(line);
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Operations
+
+int handle_command_line(int argc, char** argv, const ToolInfo& info) {
+  return answer_command_line(argc, argv, info);
+}
+
+int run_program(int (*main_routine)(), Where where) {
+  start_program(storage_not_reserved);
+  state() = ConsoleState{};
+  state().terminal = is_terminal(1);
+  for (int n : {error_unit, input_unit, output_unit})
+    if (unit_table().find(n) == nullptr) connect_standard(n);
+
+  const int status = main_routine();
+
+  for (int n : unit_table().numbers())
+    if (!is_standard(n)) close_unit(n, where);
+  if (Unit* out = unit_table().find(output_unit); out != nullptr && state().line_end_owed) {
+    state().line_end_owed = false;
+    OsError e = out->append_bytes(console_line_end);
+    if (!e) e = out->flush();
+    if (e) refused(output_unit, e, where);
+  }
+  for (int n : unit_table().numbers()) close_unit(n, where);
+  return status;
+}
+
+IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles,
+                    Where where) {
+  if (malformed_name(name)) diagnose(cmsg::bad_file_name, unit, {}, where);
+  std::string_view given = without_trailing_blanks(name);
+  std::string file = given.empty() ? ask_for_name(unit, where) : std::string(given);
+
+  if (unit_table().find(unit) != nullptr) close_unit(unit, where);
+  const Disposition disposition =
+      status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
+  const OpenAttempt attempt = open_file_unit(unit, file, disposition, FileForm::formatted);
+  if (!attempt.error) return IoOutcome::ok;
+  if (attempt.directory) diagnose(cmsg::directory, unit, {}, where);
+  // Under "old" a missing file, or a missing directory on its path, is 105.
+  const int code = attempt.error.code;
+  if (status == OpenStatus::old && (code == ENOENT || code == ENOTDIR)) {
+    if (handles.error) return IoOutcome::error;
+    diagnose(cmsg::file_missing, unit, {}, where);
+  }
+  refused(unit, attempt.error, where);
+}
+
+void close_unit(int unit, Where where) {
+  Unit* u = unit_table().find(unit);
+  if (u == nullptr) return;
+  const OsError error = u->close();
+  unit_table().remove(unit);
+  if (error) refused(unit, error, where);
+}
+
+void read_record(int unit, std::span<char> text, Where where) {
+  Unit& u = unit_for(unit, where);
+  std::string_view rec = take_line(u, where);
+  const std::size_t n = std::min(rec.size(), text.size());
+  std::memcpy(text.data(), rec.data(), n);
+  std::memset(text.data() + n, ' ', text.size() - n);
+}
+
+IoOutcome read_free(int unit, std::span<const FreeItem> items, Handles handles, Where where) {
+  return read_free_items(unit, items, handles, where);
+}
+
+IoOutcome read_free(int unit, std::span<float> reals, Handles handles, Where where) {
+  return read_free_items(unit, reals, handles, where);
+}
+
+void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> items,
+                 bool advance, Where where) {
+  write_items(unit, format, items, advance, where);
+}
+
+void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals,
+                 bool advance, Where where) {
+  write_items(unit, format, reals, advance, where);
+}
+
+void write_free(int unit, Where where) {
+  Unit& u = unit_for(unit, where);
+  UnitSink sink(u, true);
+  finish_write(u, sink.put(" ", true) ? LayoutStop::done : LayoutStop::sink_refused, sink, where);
+}
+
+void allocate_array(RealArray2& array, std::int32_t extent1, std::int32_t extent2) {
+  release_array(array);
+  const std::uint64_t n1 = extent1 > 0 ? static_cast<std::uint64_t>(extent1) : 0;
+  const std::uint64_t n2 = extent2 > 0 ? static_cast<std::uint64_t>(extent2) : 0;
+  // Extents below 2^31 keep count * 4 below 2^64: the product cannot wrap here.
+  const std::uint64_t count = n1 * n2;
+  const std::uint64_t bytes = count * sizeof(float);
+  const std::uint64_t claimed = claimed_bytes(bytes);
+  float* data = nullptr;
+  if (count > 0) {
+    if (bytes > static_cast<std::uint64_t>(PTRDIFF_MAX)) no_area(claimed);
+    // Zeroed memory straight from the allocator: pages are touched only when read into.
+    data = static_cast<float*>(std::calloc(static_cast<std::size_t>(count), sizeof(float)));
+    if (data == nullptr) no_area(claimed);
+  }
+  array.data_.reset(data);
+  array.extent1_ = static_cast<std::int64_t>(n1);
+  array.extent2_ = static_cast<std::int64_t>(n2);
+  array.allocated_ = true;
+  state().used_bytes += claimed;
+}
+
+void release_array(RealArray2& array) noexcept {
+  if (!array.allocated_) return;
+  const auto bytes = static_cast<std::uint64_t>(array.extent1_) *
+                     static_cast<std::uint64_t>(array.extent2_) * sizeof(float);
+  state().used_bytes -= std::min(state().used_bytes, claimed_bytes(bytes));
+  array.data_.reset();
+  array.extent1_ = array.extent2_ = 0;
+  array.allocated_ = false;
+}
+
+} // namespace recio::console_set

@@ -1,0 +1,326 @@
+// Free-format scanning: separators, null values, slash, repeat counts, text and numbers.
+#include "core/free_scan.h"
+
+#include <array>
+#include <cstring>
+
+namespace recio {
+namespace {
+
+constexpr std::size_t text_value_limit = 2049;
+
+// The characters that end a number token, one set for each combination of the rules
+// that decide it (CR and LF as blanks, ")" as an end), so that cutting a token costs
+// one look-up per character.
+using CharSet = std::array<bool, 256>;
+
+const CharSet& number_stops(const FreeRules& rules) {
+  static const std::array<CharSet, 8> sets = [] {
+    std::array<CharSet, 8> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      CharSet& set = all[k];
+      set[' '] = set['\t'] = set[','] = set['/'] = true;
+      set['\r'] = (k & 1) != 0;
+      set['\n'] = (k & 2) != 0;
+      set[')'] = (k & 4) != 0;
+    }
+    return all;
+  }();
+  return sets[(rules.cr_is_blank ? 1u : 0u) | (rules.lf_is_blank ? 2u : 0u) |
+              (rules.paren_ends_token ? 4u : 0u)];
+}
+
+// The blanks of each combination of the rules that decide them (CR, LF).
+const CharSet& blanks(const FreeRules& rules) {
+  static const std::array<CharSet, 4> sets = [] {
+    std::array<CharSet, 4> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      CharSet& set = all[k];
+      set[' '] = set['\t'] = true;
+      set['\r'] = (k & 1) != 0;
+      set['\n'] = (k & 2) != 0;
+    }
+    return all;
+  }();
+  return sets[(rules.cr_is_blank ? 1u : 0u) | (rules.lf_is_blank ? 2u : 0u)];
+}
+
+class Scanner {
+public:
+  Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
+      : source_(source), rec_(first), rules_(rules), number_stops_(number_stops(rules)),
+        blanks_(blanks(rules)) {}
+
+  // `Items` is a list of FreeItems or a run of reals that hands out one item each.
+  template <typename Items> FreeResult run(const Items& items) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const FreeItem item = items[k];
+      if (slash_) continue;
+      if (repeat_left_ > 0) {
+        --repeat_left_;
+        if (!repeat_null_)
+          if (FreeResult m = assign(item, repeat_value_, repeat_quoted_); !m.ok()) return m;
+        continue;
+      }
+      if (FreeResult found = find_value(); !found.ok()) return found;
+      if (null_) continue;
+      if (slash_) continue;
+      if (take_plain_number(item)) continue;
+      if (FreeResult m = take_value(item); !m.ok()) return m;
+    }
+    return {};
+  }
+
+private:
+  bool is_blank(char c) const { return blanks_[static_cast<unsigned char>(c)]; }
+  bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
+  bool ends_number(char c) const { return number_stops_[static_cast<unsigned char>(c)]; }
+
+  static FreeResult stop(FreeStop why) noexcept { return {why, ScanError::none}; }
+
+  bool next_record() {
+    std::string_view rec;
+    last_source_ = source_.next(rec);
+    if (last_source_ != SourceResult::record) return false;
+    rec_ = rec;
+    pos_ = 0;
+    return true;
+  }
+
+  // End of file or a refused read while a value is needed.
+  FreeResult lost_record() const {
+    return stop(last_source_ == SourceResult::refused ? FreeStop::read_refused
+                                                      : FreeStop::end_of_file);
+  }
+
+  // Moves to the start of the next value. Sets null_ for a null value, slash_ for a
+  // slash; stops at end of file or a refused record.
+  FreeResult find_value() {
+    null_ = false;
+    for (;;) {
+      // Through locals: a character of the record may, as far as the compiler can
+      // tell, be part of this scanner, which would make it reload the members at
+      // every character.
+      const char* const data = rec_.data();
+      const std::size_t size = rec_.size();
+      std::size_t pos = pos_;
+      while (pos < size && is_blank(data[pos])) ++pos;
+      pos_ = pos;
+      if (pos_ == size) {
+        if (!next_record()) return lost_record();
+        continue;
+      }
+      char c = rec_[pos_];
+      if (c == ',') {
+        ++pos_;
+        if (after_comma_) {
+          null_ = true;
+          return {};
+        }
+        after_comma_ = true;
+        continue;
+      }
+      if (c == '/') {
+        slash_ = true;
+        return {};
+      }
+      after_comma_ = false;
+      return {};
+    }
+  }
+
+  // Reads the value at pos_ (repeat form included) into `item`; plain numbers have
+  // been tried already (take_plain_number).
+  FreeResult take_value(const FreeItem& item) {
+    std::size_t j = pos_;
+    while (j < rec_.size() && rec_[j] >= '0' && rec_[j] <= '9') ++j;
+    if (j < rec_.size() && rec_[j] == '*') {
+      if (j == pos_) return stop(FreeStop::bad_repeat);
+      std::uint64_t r = 0;
+      for (std::size_t k = pos_; k < j; ++k) {
+        r = r * 10 + static_cast<std::uint64_t>(rec_[k] - '0');
+        if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
+      }
+      if (r == 0) return stop(FreeStop::bad_repeat);
+      pos_ = j + 1;
+      repeat_left_ = r - 1;
+      if (pos_ == rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',') {
+        repeat_null_ = true;
+        return {};
+      }
+      repeat_null_ = false;
+      std::string_view value;
+      if (FreeResult m = cut_value(item, repeat_value_, value, repeat_quoted_); !m.ok()) {
+        repeat_left_ = 0;
+        return m;
+      }
+      // The value is kept for the repetitions, which may come after its record has gone.
+      if (!repeat_quoted_) repeat_value_.assign(value);
+      return assign(item, repeat_value_, repeat_quoted_);
+    }
+    if (rules_.star_value_is_repeat && rec_[pos_] == '*') return stop(FreeStop::bad_repeat);
+    bool quoted = false;
+    std::string_view value;
+    if (FreeResult m = cut_value(item, value_, value, quoted); !m.ok()) return m;
+    return assign(item, value, quoted);
+  }
+
+  // Most values of a number item are plain numbers ending at a separator: the number
+  // scanner's fast path reads them straight from the record, with no separate pass to
+  // look for a repeat count or to cut the token. Anything else (a repeat form, a quote,
+  // a fault, a number the fast path does not take) is left for the full path.
+  bool take_plain_number(const FreeItem& item) {
+    const char* const first = rec_.data() + pos_;
+    const char* const last = rec_.data() + rec_.size();
+    const char* stop = nullptr;
+    if (item.kind == FreeItem::Kind::real4) {
+      float v = 0.0f;
+      stop = scan_plain_real4(first, last, v);
+      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
+      *static_cast<float*>(item.dest) = v;
+    } else if (item.kind == FreeItem::Kind::real8) {
+      double v = 0.0;
+      stop = scan_plain_real8(first, last, v);
+      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
+      *static_cast<double*>(item.dest) = v;
+    } else {
+      return false;
+    }
+    pos_ = static_cast<std::size_t>(stop - rec_.data());
+    return true;
+  }
+
+  // Cuts the value at pos_ for `item` into `value`. An unquoted value is a view of the
+  // current record; a quoted one is built in `buffer` with its delimiters removed and
+  // doubled delimiters undone, and may run over record ends.
+  FreeResult cut_value(const FreeItem& item, std::string& buffer, std::string_view& value,
+                       bool& quoted) {
+    char c = rec_[pos_];
+    bool text = item.kind == FreeItem::Kind::text;
+    if (c == '\'' || c == '"') {
+      if (!text) return stop(FreeStop::quoted_number);
+      quoted = true;
+      buffer.clear();
+      FreeResult m = cut_quoted(c, buffer);
+      value = buffer;
+      return m;
+    }
+    quoted = false;
+    std::size_t start = pos_;
+    if (text) {
+      while (pos_ < rec_.size() && !ends_text(rec_[pos_])) ++pos_;
+      if (pos_ - start > text_value_limit) return stop(FreeStop::value_too_long);
+    } else {
+      while (pos_ < rec_.size() && !ends_number(rec_[pos_])) ++pos_;
+    }
+    value = rec_.substr(start, pos_ - start);
+    return {};
+  }
+
+  FreeResult cut_quoted(char delim, std::string& out) {
+    ++pos_;
+    for (;;) {
+      if (pos_ == rec_.size()) {
+        // The value goes on in the next record; nothing stands for the record end.
+        if (!next_record())
+          return stop(last_source_ == SourceResult::refused ? FreeStop::read_refused
+                                                            : FreeStop::unclosed_quote);
+        continue;
+      }
+      const char* start = rec_.data() + pos_;
+      const void* hit = std::memchr(start, delim, rec_.size() - pos_);
+      std::size_t run = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - start)
+                            : rec_.size() - pos_;
+      out.append(start, run);
+      pos_ += run;
+      if (out.size() > text_value_limit) return stop(FreeStop::value_too_long);
+      if (hit == nullptr) continue;
+      // A doubled delimiter stands for one delimiter character.
+      if (pos_ + 1 < rec_.size() && rec_[pos_ + 1] == delim) {
+        out += delim;
+        pos_ += 2;
+        if (out.size() > text_value_limit) return stop(FreeStop::value_too_long);
+        continue;
+      }
+      ++pos_;
+      return {};
+    }
+  }
+
+  static FreeResult refused_value(ScanError why) noexcept { return {FreeStop::bad_value, why}; }
+
+  FreeResult assign(const FreeItem& item, std::string_view value, bool quoted) {
+    switch (item.kind) {
+    case FreeItem::Kind::text: {
+      char* dest = static_cast<char*>(item.dest);
+      std::size_t n = value.size() < item.length ? value.size() : item.length;
+      std::memcpy(dest, value.data(), n);
+      std::memset(dest + n, ' ', item.length - n);
+      return {};
+    }
+    case FreeItem::Kind::real8: {
+      if (quoted) return stop(FreeStop::quoted_number);
+      Real8Scan s = scan_real8(value);
+      if (s.error != ScanError::none) return refused_value(s.error);
+      *static_cast<double*>(item.dest) = s.value;
+      return {};
+    }
+    case FreeItem::Kind::int32: {
+      if (quoted) return stop(FreeStop::quoted_number);
+      Int32Scan s = scan_int32(value);
+      if (s.error != ScanError::none) return refused_value(s.error);
+      *static_cast<std::int32_t*>(item.dest) = s.value;
+      return {};
+    }
+    case FreeItem::Kind::real4: {
+      if (quoted) return stop(FreeStop::quoted_number);
+      Real4Scan s = scan_real4(value);
+      if (s.error != ScanError::none) return refused_value(s.error);
+      *static_cast<float*>(item.dest) = s.value;
+      return {};
+    }
+    }
+    return refused_value(ScanError::invalid_character);
+  }
+
+  RecordSource& source_;
+  std::string_view rec_;
+  std::size_t pos_ = 0;
+  const FreeRules& rules_;
+  const CharSet& number_stops_;
+  const CharSet& blanks_;
+  SourceResult last_source_ = SourceResult::record;
+  bool after_comma_ = true;  // a comma before any value is a null value
+  bool null_ = false;
+  bool slash_ = false;
+  std::uint64_t repeat_left_ = 0;
+  bool repeat_null_ = false;
+  bool repeat_quoted_ = false;
+  std::string repeat_value_;
+  std::string value_;
+};
+
+} // namespace
+
+FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
+                     std::span<const FreeItem> items) {
+  Scanner s(source, first, rules);
+  return s.run(items);
+}
+
+namespace {
+// An array section as a list of 4-byte real items.
+struct RealRun {
+  std::span<float> reals;
+  std::size_t size() const noexcept { return reals.size(); }
+  FreeItem operator[](std::size_t k) const noexcept { return FreeItem::real4(reals[k]); }
+};
+} // namespace
+
+FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
+                     std::span<float> reals) {
+  Scanner s(source, first, rules);
+  return s.run(RealRun{reals});
+}
+
+} // namespace recio

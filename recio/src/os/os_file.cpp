@@ -1,0 +1,139 @@
+// OS layer: system calls through a replaceable table, retried on EINTR.
+#include "os/os_file.h"
+
+#include <array>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace recio {
+namespace {
+
+int sys_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t sys_read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t sys_write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+off_t sys_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int sys_ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int sys_close(int fd) { return ::close(fd); }
+int sys_fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int sys_fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+int sys_dup2(int from, int to) { return ::dup2(from, to); }
+int sys_isatty(int fd) { return ::isatty(fd); }
+char* sys_getcwd(char* buf, size_t size) { return ::getcwd(buf, size); }
+
+constexpr OsCalls default_calls{sys_open,  sys_read,  sys_write, sys_lseek,
+                                sys_ftruncate, sys_close, sys_fstat, sys_fcntl,
+                                sys_dup2,  sys_isatty, sys_getcwd};
+OsCalls calls = default_calls;
+
+constexpr std::array<const char*, os_op_count> op_names{
+    "open", "read", "write", "lseek", "ftruncate", "close",
+    "fstat", "fcntl", "dup2", "isatty", "getcwd"};
+
+int flags_for(Disposition disposition, bool read_only) {
+  int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  if (disposition == Disposition::open_or_create) flags |= O_CREAT;
+  return flags;
+}
+
+} // namespace
+
+OsCalls& os_calls() noexcept { return calls; }
+void reset_os_calls() noexcept { calls = default_calls; }
+
+const char* os_op_name(OsOp op) noexcept {
+  const auto i = static_cast<std::size_t>(op);
+  return i < op_names.size() ? op_names[i] : "?";
+}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+OsFile::~OsFile() { close(); }
+
+OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& file,
+                     bool& read_only) noexcept {
+  read_only = false;
+  int fd = retry_after_signal(
+      [&] { return calls.open(path.c_str(), flags_for(disposition, false), 0666); });
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    // Not writable: fall back to reading only. The unit fails at its first write.
+    int first = errno;
+    fd = retry_after_signal(
+        [&] { return calls.open(path.c_str(), flags_for(disposition, true), 0666); });
+    if (fd < 0) {
+      // Report the original refusal unless the second open says something new.
+      if (errno == EACCES || errno == EROFS || errno == EPERM) errno = first;
+    } else {
+      read_only = true;
+    }
+  }
+  if (fd < 0) return OsError::from_errno(OsOp::open);
+  file = OsFile(fd);
+  return {};
+}
+
+OsResult OsFile::read(void* buf, std::size_t count) noexcept {
+  ssize_t n = retry_after_signal([&] { return calls.read(fd_, buf, count); });
+  if (n < 0) return {0, OsError::from_errno(OsOp::read)};
+  return {static_cast<std::size_t>(n), {}};
+}
+
+OsResult OsFile::write_all(const void* buf, std::size_t count) noexcept {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t chunk = count - done;
+    if (chunk > static_cast<std::size_t>(SSIZE_MAX)) chunk = static_cast<std::size_t>(SSIZE_MAX);
+    ssize_t n = retry_after_signal([&] { return calls.write(fd_, p + done, chunk); });
+    if (n < 0) return {done, OsError::from_errno(OsOp::write)};
+    if (n == 0) return {done, {OsOp::write, EIO}};
+    done += static_cast<std::size_t>(n);
+  }
+  return {done, {}};
+}
+
+OsError OsFile::seek_start(std::uint64_t offset) noexcept {
+  off_t r = retry_after_signal(
+      [&] { return calls.lseek(fd_, static_cast<off_t>(offset), SEEK_SET); });
+  return r < 0 ? OsError::from_errno(OsOp::lseek) : OsError{};
+}
+
+OsError OsFile::truncate_at(std::uint64_t length) noexcept {
+  int r = retry_after_signal([&] { return calls.ftruncate(fd_, static_cast<off_t>(length)); });
+  return r < 0 ? OsError::from_errno(OsOp::ftruncate) : OsError{};
+}
+
+bool OsFile::is_directory() const noexcept {
+  struct stat st {};
+  if (calls.fstat(fd_, &st) != 0) return false;
+  return S_ISDIR(st.st_mode);
+}
+
+OsError OsFile::close() noexcept {
+  if (fd_ < 0) return {};
+  int fd = fd_;
+  fd_ = -1;
+  // close is not retried: the descriptor is gone after an interrupted close on Linux.
+  if (calls.close(fd) != 0 && errno != EINTR) return OsError::from_errno(OsOp::close);
+  return {};
+}
+
+std::string absolute_path(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char buf[PATH_MAX];
+  if (retry_after_signal([&] { return calls.getcwd(buf, sizeof buf) == nullptr ? -1 : 0; }) != 0)
+    return {};
+  std::string dir(buf);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + name;
+}
+
+} // namespace recio

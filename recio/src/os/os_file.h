@@ -1,0 +1,71 @@
+// Files by descriptor: open with the read-write/read-only fallback, read, write, seek, cut, close.
+#pragma once
+
+#include "os/os_calls.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace recio {
+
+/// How an open treats the file's existence.
+enum class Disposition : std::uint8_t {
+  open_existing,  ///< the file must exist
+  open_or_create  ///< a missing file is created empty
+};
+
+/// Result of an operation that moves bytes: how many, or the refusal.
+struct OsResult {
+  std::size_t count;
+  OsError error;
+};
+
+/// A move-only open file descriptor. Every operation reports the refused call and its
+/// errno and never a message number; the statements map refusals to messages.
+class OsFile {
+public:
+  OsFile() = default;
+  explicit OsFile(int fd) noexcept : fd_(fd) {}
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+  OsFile(OsFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OsFile& operator=(OsFile&& other) noexcept;
+  ~OsFile();
+
+  /// Opens `path` for reading and writing, or for reading only when read-write is
+  /// refused for lack of permission (EACCES, EROFS, EPERM). `read_only` tells which.
+  static OsError open(const std::string& path, Disposition disposition, OsFile& file,
+                      bool& read_only) noexcept;
+
+  bool is_open() const noexcept { return fd_ >= 0; }
+  int fd() const noexcept { return fd_; }
+
+  /// Reads up to `count` bytes; 0 bytes at end of file. Retries on EINTR.
+  OsResult read(void* buf, std::size_t count) noexcept;
+  /// Writes all `count` bytes, looping over partial writes; retries on EINTR.
+  OsResult write_all(const void* buf, std::size_t count) noexcept;
+  /// Repositions to byte `offset` from the start.
+  OsError seek_start(std::uint64_t offset) noexcept;
+  /// Cuts the file at `length` bytes.
+  OsError truncate_at(std::uint64_t length) noexcept;
+  /// True when the descriptor names a directory (fstat); false when it cannot tell.
+  bool is_directory() const noexcept;
+  /// Closes the descriptor; the file object is empty afterwards whatever the result.
+  OsError close() noexcept;
+  /// Gives up ownership without closing (for the standard streams).
+  int release() noexcept {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+/// The current working directory joined with a relative `name`; an absolute name is
+/// returned unchanged. Empty when the working directory cannot be found.
+std::string absolute_path(const std::string& name);
+
+} // namespace recio

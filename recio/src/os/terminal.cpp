@@ -1,0 +1,41 @@
+// Standard streams and the terminal device, through the system-call table.
+#include "os/terminal.h"
+
+#include "os/os_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace recio {
+
+bool is_terminal(int fd) noexcept { return os_calls().isatty(fd) == 1; }
+
+void occupy_closed_stream(int fd) noexcept {
+  // Only EBADF says the descriptor is closed; any other refusal leaves the stream alone.
+  if (os_calls().fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) return;
+  int got = retry_after_signal([] { return os_calls().open("/dev/null", O_RDONLY, 0); });
+  if (got >= 0 && got != fd) {
+    os_calls().dup2(got, fd);
+    os_calls().close(got);
+  }
+}
+
+bool write_to_terminal_device(std::string_view text) noexcept {
+  int fd = retry_after_signal(
+      [] { return os_calls().open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0); });
+  if (fd < 0) return false;
+  OsFile tty(fd);
+  return !tty.write_all(text.data(), text.size()).error;
+}
+
+void write_fd(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+} // namespace recio

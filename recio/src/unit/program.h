@@ -1,0 +1,21 @@
+// Program start and the command line, the same for every program of the kit.
+#pragma once
+
+#include "recio/items.h"
+
+namespace recio {
+
+/// What every program does before its main routine: memory is set aside for the
+/// failure path, and standard streams that the parent closed are held on /dev/null so
+/// that no file the program opens takes their numbers. From then on an allocation that
+/// cannot be satisfied gives the reserve back and calls `out_of_storage`, which ends
+/// the run with the convention set's own message; it never returns.
+void start_program(void (*out_of_storage)()) noexcept;
+
+/// The programs take no arguments for their job. "--help" prints `info.help` and
+/// "--version" the program name and the kit's version on standard output (status 0);
+/// anything else prints one usage line on standard error (status 2) and touches no
+/// file. Returns -1 when there are no arguments and the job should run.
+int answer_command_line(int argc, char** argv, const ToolInfo& info);
+
+} // namespace recio

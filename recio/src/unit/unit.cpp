@@ -1,0 +1,323 @@
+// Units: the table, record cutting on input, held-back output and the truncate rule.
+#include "unit/unit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace recio {
+namespace {
+
+constexpr std::size_t input_buffer_size = 256 * 1024;
+constexpr std::size_t output_flush_size = 256 * 1024;
+
+} // namespace
+
+Unit::Unit(int number, std::string path, FileForm form, OsFile file, bool read_only)
+    : number_(number), path_(std::move(path)), form_(form), read_only_(read_only),
+      file_(std::move(file)) {}
+
+std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view line_end,
+                                            std::string path) {
+  std::unique_ptr<Unit> u(new Unit());
+  u->number_ = number;
+  u->path_ = std::move(path);
+  u->console_ = true;
+  u->line_end_ = line_end;
+  u->truncate_pending_ = false;
+  u->file_ = OsFile(fd);
+  return u;
+}
+
+Unit::~Unit() {
+  if (console_) file_.release();
+}
+
+// Switching a unit from writing to reading: everything held back goes out first.
+OsError Unit::end_writing() {
+  if (out_.empty() && !cut_pending_) return write_error_;
+  return flush();
+}
+
+// Switching from reading to writing: the read-ahead is dropped and the file
+// repositioned to the logical position.
+OsError Unit::end_reading() {
+  if (in_begin_ == in_end_ && spill_.empty()) return {};
+  in_begin_ = in_end_ = 0;
+  spill_.clear();
+  if (console_) return {};
+  return file_.seek_start(position_);
+}
+
+// Reads more bytes after in_end_, compacting the buffer first.
+ReadResult Unit::refill(OsError& error) {
+  if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
+  if (in_begin_ > 0) {
+    std::size_t keep = in_end_ - in_begin_;
+    if (keep > 0) std::memmove(in_.data(), in_.data() + in_begin_, keep);
+    in_begin_ = 0;
+    in_end_ = keep;
+  }
+  OsResult r = file_.read(in_.data() + in_end_, in_.size() - in_end_);
+  if (r.error) {
+    error = r.error;
+    return ReadResult::error;
+  }
+  in_end_ += r.count;
+  return r.count == 0 ? ReadResult::end : ReadResult::ok;
+}
+
+ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
+  if (OsError e = end_writing(); e && !console_) {
+    error = e;
+    return ReadResult::error;
+  }
+  if (eof_ && in_begin_ == in_end_) return ReadResult::end;
+  spill_.clear();
+  bool spilled = false;
+  for (;;) {
+    const char* begin = in_.data() + in_begin_;
+    std::size_t avail = in_end_ - in_begin_;
+    if (avail > 0) {
+      const void* lf = std::memchr(begin, '\n', avail);
+      if (lf != nullptr) {
+        std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+        if (spilled) {
+          spill_.append(begin, len);
+          rec = spill_;
+        } else {
+          rec = std::string_view(begin, len);
+        }
+        in_begin_ += len + 1;
+        position_ += len + 1;
+        return ReadResult::ok;
+      }
+      // No line end buffered: keep the piece when the buffer is full of this record.
+      if (in_begin_ == 0 && in_end_ == in_.size()) {
+        spill_.append(begin, avail);
+        spilled = true;
+        position_ += avail;
+        in_begin_ = in_end_ = 0;
+      }
+    }
+    ReadResult r = refill(error);
+    if (r == ReadResult::error) return r;
+    if (r == ReadResult::end) {
+      std::size_t rest = in_end_ - in_begin_;
+      if (rest == 0 && !spilled) {
+        eof_ = true;
+        return ReadResult::end;
+      }
+      // A last line without LF is a record.
+      spill_.append(in_.data() + in_begin_, rest);
+      position_ += rest;
+      in_begin_ = in_end_ = 0;
+      rec = spill_;
+      return ReadResult::ok;
+    }
+  }
+}
+
+ReadResult Unit::peek_bytes(std::size_t want, std::string_view& bytes, OsError& error) {
+  if (OsError e = end_writing(); e && !console_) {
+    error = e;
+    return ReadResult::error;
+  }
+  want = std::min(want, input_buffer_size);
+  while (in_end_ - in_begin_ < want && !eof_) {
+    ReadResult r = refill(error);
+    if (r == ReadResult::error) return r;
+    if (r == ReadResult::end) eof_ = true;
+  }
+  bytes = buffered();
+  return bytes.size() >= want ? ReadResult::ok : ReadResult::end;
+}
+
+void Unit::consume_bytes(std::size_t count) noexcept {
+  in_begin_ += count;
+  position_ += count;
+}
+
+std::string_view Unit::buffered() const noexcept {
+  return std::string_view(in_.data() + in_begin_, in_end_ - in_begin_);
+}
+
+ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error) {
+  taken = 0;
+  while (taken < count) {
+    std::size_t avail = in_end_ - in_begin_;
+    if (avail == 0) {
+      if (eof_) return ReadResult::end;
+      std::size_t need = count - taken;
+      if (need >= input_buffer_size && dest != nullptr) {
+        // A long item goes straight into its destination.
+        if (OsError e = end_writing()) {
+          error = e;
+          return ReadResult::error;
+        }
+        OsResult r = file_.read(dest + taken, need);
+        if (r.error) {
+          error = r.error;
+          return ReadResult::error;
+        }
+        if (r.count == 0) {
+          eof_ = true;
+          return ReadResult::end;
+        }
+        taken += r.count;
+        position_ += r.count;
+        continue;
+      }
+      std::string_view view;
+      ReadResult r = peek_bytes(1, view, error);
+      if (r == ReadResult::error) return r;
+      if (view.empty()) return ReadResult::end;
+      avail = view.size();
+    }
+    std::size_t n = std::min(avail, count - taken);
+    if (dest != nullptr) std::memcpy(dest + taken, in_.data() + in_begin_, n);
+    consume_bytes(n);
+    taken += n;
+  }
+  return ReadResult::ok;
+}
+
+// Makes the unit ready to take output; returns its sticky write error, if any.
+OsError Unit::begin_output() {
+  if (OsError e = end_reading(); e && !write_error_) write_error_ = e;
+  return write_error_;
+}
+
+void Unit::claim_truncation() noexcept {
+  if (truncate_pending_ && !console_) {
+    truncate_pending_ = false;
+    cut_pending_ = true;
+  }
+}
+
+OsError Unit::append_bytes(std::string_view bytes) {
+  if (OsError e = begin_output()) return e;
+  out_.append(bytes);
+  position_ += bytes.size();
+  if (out_.size() >= output_flush_size) return flush();
+  return {};
+}
+
+OsError Unit::append_open_record(std::string_view bytes) {
+  claim_truncation();
+  return append_bytes(bytes);
+}
+
+OsError Unit::append_record(std::string_view bytes) {
+  claim_truncation();
+  if (OsError e = begin_output()) return e;
+  out_.append(bytes);
+  out_.append(line_end_);
+  position_ += bytes.size() + line_end_.size();
+  if (out_.size() >= output_flush_size) return flush();
+  return {};
+}
+
+OsError Unit::flush() {
+  if (write_error_) {
+    out_.clear();
+    return write_error_;
+  }
+  if (!out_.empty()) {
+    OsResult r = file_.write_all(out_.data(), out_.size());
+    out_.clear();
+    if (r.error) {
+      write_error_ = r.error;
+      return write_error_;
+    }
+  }
+  if (cut_pending_) {
+    cut_pending_ = false;
+    if (OsError e = file_.truncate_at(position_)) {
+      write_error_ = e;
+      return e;
+    }
+  }
+  return {};
+}
+
+OsError Unit::rewind() {
+  if (OsError e = flush()) return e;
+  if (OsError e = file_.seek_start(0)) return e;
+  in_begin_ = in_end_ = 0;
+  spill_.clear();
+  eof_ = false;
+  position_ = 0;
+  truncate_pending_ = true;
+  return {};
+}
+
+OsError Unit::close() {
+  OsError first = flush();
+  if (console_) {
+    file_.release();
+    return first;
+  }
+  OsError closed = file_.close();
+  return first ? first : closed;
+}
+
+Unit* UnitTable::find(int number) noexcept {
+  for (auto& u : units_)
+    if (u->number() == number) return u.get();
+  return nullptr;
+}
+
+Unit& UnitTable::add(std::unique_ptr<Unit> unit) {
+  units_.push_back(std::move(unit));
+  return *units_.back();
+}
+
+void UnitTable::remove(int number) noexcept {
+  auto it = std::find_if(units_.begin(), units_.end(),
+                         [&](const auto& u) { return u->number() == number; });
+  if (it == units_.end()) return;
+  units_.erase(it);
+}
+
+std::vector<int> UnitTable::numbers() const {
+  std::vector<int> n;
+  n.reserve(units_.size());
+  for (const auto& u : units_) n.push_back(u->number());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+UnitTable& unit_table() noexcept {
+  static UnitTable table;
+  return table;
+}
+
+Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path) {
+  return unit_table().add(Unit::standard_stream(number, fd, line_end, std::move(path)));
+}
+
+OpenAttempt open_file_unit(int number, const std::string& path, Disposition disposition,
+                           FileForm form) {
+  OpenAttempt attempt;
+  OsFile file;
+  bool read_only = false;
+  attempt.error = OsFile::open(path, disposition, file, read_only);
+  if (attempt.error.code == EISDIR) attempt.directory = true;
+  if (attempt.error) return attempt;
+  if (file.is_directory()) {
+    attempt.directory = true;
+    attempt.error = {OsOp::open, EISDIR};
+    return attempt;
+  }
+  unit_table().add(std::make_unique<Unit>(number, path, form, std::move(file), read_only));
+  return attempt;
+}
+
+void close_all_units_quietly() noexcept {
+  for (int number : unit_table().numbers()) {
+    if (Unit* u = unit_table().find(number)) (void)u->close();
+    unit_table().remove(number);
+  }
+}
+
+} // namespace recio

@@ -1,0 +1,152 @@
+// Units: numbered connections to files and standard streams, with their buffers, and the
+// process-wide table of them.
+#pragma once
+
+#include "os/os_file.h"
+#include "recio/items.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+/// Outcome of taking one record or some bytes from a unit.
+enum class ReadResult : std::uint8_t { ok, end, error };
+
+/// One connected unit. Reading and writing go through buffers; `position()` is the
+/// logical byte offset of the next transfer whatever the buffers hold. A refused write
+/// is sticky: every later output statement and the close report it.
+class Unit {
+public:
+  /// A unit on an open file.
+  Unit(int number, std::string path, FileForm form, OsFile file, bool read_only);
+  /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
+  static std::unique_ptr<Unit> standard_stream(int number, int fd, std::string_view line_end,
+                                               std::string path);
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  /// Closes the file if still open; a standard stream is left open.
+  ~Unit();
+
+  int number() const noexcept { return number_; }
+  const std::string& path() const noexcept { return path_; }
+  FileForm form() const noexcept { return form_; }
+  bool read_only() const noexcept { return read_only_; }
+  bool is_console() const noexcept { return console_; }
+  std::uint64_t position() const noexcept { return position_; }
+  /// The first refused write, seek or cut of the output, if any.
+  const OsError& write_error() const noexcept { return write_error_; }
+
+  // Input --------------------------------------------------------------------------
+
+  /// Takes the next record (bytes up to LF, without the LF; CRs are the caller's
+  /// business). `rec` stays valid until the next operation on the unit. At end of file
+  /// the unit stays at its end until rewound.
+  ReadResult next_record(std::string_view& rec, OsError& error);
+
+  /// Copies up to `count` bytes from the position into `dest`, reports how many were
+  /// taken. End of file is `taken < count` with ReadResult::end.
+  ReadResult take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error);
+
+  /// Lends a view of at least `want` buffered bytes (fewer only at end of file or on a
+  /// refused read), without consuming them; `consume_bytes` then takes them.
+  ReadResult peek_bytes(std::size_t want, std::string_view& bytes, OsError& error);
+  void consume_bytes(std::size_t count) noexcept;
+  /// The bytes read ahead and not yet consumed.
+  std::string_view buffered() const noexcept;
+
+  // Output -------------------------------------------------------------------------
+
+  /// Appends one record and the unit's line end to the held-back output.
+  OsError append_record(std::string_view bytes);
+  /// Appends the bytes of a record whose line stays open (a prompt); on a file they
+  /// count as written output for the truncate rule.
+  OsError append_open_record(std::string_view bytes);
+  /// Appends bytes outside any record (console line movements, questions).
+  OsError append_bytes(std::string_view bytes);
+  /// Writes held-back output, and cuts the file where a record asked for it.
+  OsError flush();
+
+  // Position and connection ---------------------------------------------------------
+
+  /// Repositions to the start: held-back output written, buffers dropped, end of file
+  /// forgotten, the next record written cuts the file after itself.
+  OsError rewind();
+  /// Writes held-back output and closes the file (a standard stream stays open).
+  /// Returns the first refusal.
+  OsError close();
+
+private:
+  Unit() = default;
+  // The truncate rule: the first record written after open or rewind cuts the file
+  // after itself; later records extend it. The cut is made once the held-back output
+  // is written, which leaves the same content.
+  void claim_truncation() noexcept;
+  OsError begin_output();
+  OsError end_writing();
+  OsError end_reading();
+  ReadResult refill(OsError& error);
+
+  int number_ = 0;
+  std::string path_;
+  FileForm form_ = FileForm::formatted;
+  bool read_only_ = false;
+  bool console_ = false;
+  std::string_view line_end_ = "\r\n";
+  OsFile file_;
+
+  bool truncate_pending_ = true;
+  bool cut_pending_ = false;
+  bool eof_ = false;
+  std::uint64_t position_ = 0;
+
+  // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_.
+  std::vector<char> in_;
+  std::size_t in_begin_ = 0;
+  std::size_t in_end_ = 0;
+  std::string spill_;  ///< a record that crosses the end of the buffer
+
+  // Output held back: to be written at offset position_ - out_.size().
+  std::string out_;
+  OsError write_error_;
+};
+
+/// The process-wide table of connected units.
+class UnitTable {
+public:
+  /// The unit connected to `number`, or nullptr.
+  Unit* find(int number) noexcept;
+  /// Adds a unit; the number must not be connected.
+  Unit& add(std::unique_ptr<Unit> unit);
+  /// Removes the unit (its file closes if still open).
+  void remove(int number) noexcept;
+  /// Connected numbers in ascending order.
+  std::vector<int> numbers() const;
+
+private:
+  std::vector<std::unique_ptr<Unit>> units_;
+};
+
+UnitTable& unit_table() noexcept;
+
+/// Connects standard stream `fd` (0, 1 or 2) as unit `number`.
+Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path);
+
+/// Outcome of an open attempt before any message is chosen.
+struct OpenAttempt {
+  OsError error;           ///< the refusal, or none
+  bool directory = false;  ///< the name names a directory
+};
+
+/// Opens `path` and connects a new unit `number` on success. Refusals are handed back.
+OpenAttempt open_file_unit(int number, const std::string& path, Disposition disposition,
+                           FileForm form);
+
+/// Closes every unit without reporting anything: the last step of a run that ends on a
+/// failure. Held-back output is written where the file still takes it.
+void close_all_units_quietly() noexcept;
+
+} // namespace recio
