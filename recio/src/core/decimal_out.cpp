@@ -1,6 +1,8 @@
 // Exact decimal digits of a binary real: correctly rounded digits, explicit halfway handling.
 #include "core/decimal_out.h"
 
+#include "core/powers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -35,36 +37,8 @@ constexpr int max_fraction_digits = 1074;
 constexpr int scientific_buffer = 800;
 constexpr int fixed_buffer = 1440;
 
-// 5^0 to 5^22: the powers of five that can divide a 53-bit mantissa.
-constexpr std::uint64_t pow5[] = {1ULL,
-                                  5ULL,
-                                  25ULL,
-                                  125ULL,
-                                  625ULL,
-                                  3125ULL,
-                                  15625ULL,
-                                  78125ULL,
-                                  390625ULL,
-                                  1953125ULL,
-                                  9765625ULL,
-                                  48828125ULL,
-                                  244140625ULL,
-                                  1220703125ULL,
-                                  6103515625ULL,
-                                  30517578125ULL,
-                                  152587890625ULL,
-                                  762939453125ULL,
-                                  3814697265625ULL,
-                                  19073486328125ULL,
-                                  95367431640625ULL,
-                                  476837158203125ULL,
-                                  2384185791015625ULL};
-constexpr int pow5_count = static_cast<int>(sizeof pow5 / sizeof pow5[0]);
-
-// The powers of ten that a double holds exactly.
-constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 5^22 is the largest power of five below 2^53: no higher one divides a 53-bit mantissa.
+constexpr int max_pow5_53 = 22;
 
 // The engine's text for x with `precision` digits after the first one (scientific) or
 // after the point (fixed). The buffers are sized for every precision used here.
@@ -130,7 +104,7 @@ int read_fixed(const char* first, const char* last, char* digits, int cap, int& 
 bool may_be_halfway_significant(double x, int n, int s_rounded) noexcept {
   const OddBinary b = odd_binary(x);
   const int q = -b.exponent - 1;
-  if (q < 0 && (-q >= pow5_count || b.mantissa % pow5[-q] != 0)) return false;
+  if (q < 0 && (-q > max_pow5_53 || b.mantissa % pow5_u64_of(-q) != 0)) return false;
   return n - q == s_rounded;
 }
 
@@ -201,7 +175,7 @@ int decimal_exponent(double x) noexcept {
 
   // x lies within half a unit of the 17th digit of 10^(s-1): the side decides S0.
   const int k = s - 1;
-  if (k >= 0 && k <= 22) return x >= exact_pow10[k] ? s : s - 1;
+  if (k >= 0 && k <= pow10_double_last) return x >= pow10_double_of(k) ? s : s - 1;
   // Here x differs from the power of ten; 768 digits hold its whole expansion.
   return read_scientific(text, scientific_text(text, x, max_decimal_digits - 1), digits, len);
 }

@@ -1,7 +1,6 @@
 // Exact decimal scaling of a binary real: integer products and quotients of 64 to 192 bits.
 #include "core/exact_scaling.h"
 
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -9,8 +8,6 @@
 
 namespace recio {
 namespace {
-
-__extension__ using uint128 = unsigned __int128;
 
 int width_of(std::uint64_t v) noexcept { return static_cast<int>(std::bit_width(v)); }
 
@@ -27,18 +24,6 @@ Binary binary_of(double x) noexcept {
   if (b.mantissa == 0) return {0, 0, 0};
   return {b.mantissa, b.exponent, b.exponent + width_of(b.mantissa) - 1};
 }
-
-// 5^27 is the largest power of five below 2^64.
-constexpr int max_pow5_64 = 27;
-
-constexpr std::array<uint128, max_scaling_power + 1> pow5_table = [] {
-  std::array<uint128, max_scaling_power + 1> t{};
-  t[0] = 1;
-  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
-  return t;
-}();
-
-constexpr const std::uint64_t* pow10_table = detail::pow10;
 
 int bit_width128(uint128 v) noexcept {
   const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -115,9 +100,9 @@ bool scale_exact(double x, int k, ScaledValue& out) noexcept {
   }
   // |x| x 10^k = m x 5^k x 2^a.
   const int a = b.exponent + k;
-  if (k >= 0 && k <= max_pow5_64) {
+  if (k >= 0 && k <= pow5_u64_last) {
     // The common case: 5^k below 2^64, so the product stays below 2^117.
-    const auto five = static_cast<std::uint64_t>(pow5_table[static_cast<std::size_t>(k)]);
+    const std::uint64_t five = pow5_u64_of(k);
     const uint128 p = static_cast<uint128>(b.mantissa) * five;
     if (a >= 0) {
       if (bit_width128(p) + a > 64) return false;
@@ -143,7 +128,7 @@ bool scale_exact(double x, int k, ScaledValue& out) noexcept {
     return true;
   }
   if (k >= 0) {
-    const Wide p = multiply(pow5_table[static_cast<std::size_t>(k)], b.mantissa);
+    const Wide p = multiply(pow5_u128[static_cast<std::size_t>(k)], b.mantissa);
     if (a >= 0) {
       // An integer: nothing is dropped.
       if (p.bit_width() + a > 64) return false;
@@ -162,7 +147,7 @@ bool scale_exact(double x, int k, ScaledValue& out) noexcept {
   }
   // |x| x 10^k = m x 2^a / 5^-k: one division of integers below 2^128.
   uint128 numerator = b.mantissa;
-  uint128 divisor = pow5_table[static_cast<std::size_t>(-k)];
+  uint128 divisor = pow5_u128[static_cast<std::size_t>(-k)];
   if (a >= 0) {
     if (width_of(b.mantissa) + a > 128) return false;
     numerator <<= a;
@@ -186,13 +171,13 @@ bool cut_significant(double x, int n, CutDigits& out) noexcept {
   for (int attempt = 0; attempt < 3; ++attempt) {
     ScaledValue v;
     if (!scale_exact(x, n - u, v)) return false;
-    if (v.whole < pow10_table[static_cast<std::size_t>(n - 1)]) {
+    if (v.whole < pow10_u64[static_cast<std::size_t>(n - 1)]) {
       --u;
       continue;
     }
     CutDigits c{v.whole, n + 1, u + 1, v.dropped};
-    if (v.whole >= pow10_table[static_cast<std::size_t>(n)]) {
-      if (v.whole >= pow10_table[static_cast<std::size_t>(n + 1)]) {
+    if (v.whole >= pow10_u64[static_cast<std::size_t>(n)]) {
+      if (v.whole >= pow10_u64[static_cast<std::size_t>(n + 1)]) {
         ++u;
         continue;
       }
@@ -207,7 +192,7 @@ bool cut_significant(double x, int n, CutDigits& out) noexcept {
 
 int decimal_length(std::uint64_t v) noexcept {
   int n = 1;
-  while (n < 20 && v >= pow10_table[static_cast<std::size_t>(n)]) ++n;
+  while (n <= pow10_u64_last && v >= pow10_u64[static_cast<std::size_t>(n)]) ++n;
   return n;
 }
 

@@ -1,6 +1,8 @@
 // Exact decimal scaling of a binary real in fixed-width integers: |x| x 10^k cut to an integer.
 #pragma once
 
+#include "core/powers.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -43,7 +45,7 @@ struct ScaledValue {
 };
 
 /// Largest |k| that scale_exact takes: 5^k must fit in 128 bits.
-inline constexpr int max_scaling_power = 55;
+inline constexpr int max_scaling_power = pow5_u128_last;
 
 /// |x| x 10^k cut to an integer, computed exactly: |x| = m x 2^e with a 53-bit m, and
 /// m x 5^k x 2^(e+k) is formed in integers of 64 to 192 bits, so no floating-point
@@ -82,32 +84,9 @@ bool cut_significant(double x, int n, CutDigits& out) noexcept;
   return {c.digits / 10, c.count - 1, c.exponent, dropped};
 }
 
-namespace detail {
-inline constexpr std::uint64_t pow10[20] = {1ULL,
-                                            10ULL,
-                                            100ULL,
-                                            1000ULL,
-                                            10000ULL,
-                                            100000ULL,
-                                            1000000ULL,
-                                            10000000ULL,
-                                            100000000ULL,
-                                            1000000000ULL,
-                                            10000000000ULL,
-                                            100000000000ULL,
-                                            1000000000000ULL,
-                                            10000000000000ULL,
-                                            100000000000000ULL,
-                                            1000000000000000ULL,
-                                            10000000000000000ULL,
-                                            100000000000000000ULL,
-                                            1000000000000000000ULL,
-                                            10000000000000000000ULL};
-}  // namespace detail
-
 /// 10^n for 0 <= n <= 19.
 [[nodiscard]] inline std::uint64_t power_of_ten(int n) noexcept {
-  return detail::pow10[static_cast<unsigned>(n)];
+  return pow10_u64[static_cast<unsigned>(n)];
 }
 
 /// Number of decimal digits of v (1 for 0).

@@ -2,8 +2,8 @@
 #include "core/float_fields.h"
 
 #include "core/exact_scaling.h"
+#include "core/powers.h"
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,23 +12,15 @@
 namespace recio {
 namespace {
 
-__extension__ using uint128 = unsigned __int128;
-
 // The decimal exponents u (10^(u-1) <= |x| < 10^u) this writer takes: the scaling to 8
 // digits then multiplies by 10^(8-u) = 5^(8-u) x 2^(8-u) with 5^(8-u) below 2^64.
 constexpr int lowest_u = -19;
 constexpr int highest_u = 8;
+static_assert(8 - lowest_u <= pow5_u64_last);
 
 // 5^17 is the largest power of five below 2^40, which keeps a 24-bit significand times
 // it below 2^64.
 constexpr int max_pow5_40 = 17;
-
-constexpr std::array<std::uint64_t, 28> pow5 = [] {
-  std::array<std::uint64_t, 28> t{};
-  t[0] = 1;
-  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
-  return t;
-}();
 
 // The smallest double not below 10^j, for j from lowest_u - 1 to highest_u + 1, as its
 // bit pattern: |x| >= 10^j exactly when |x| >= that double, and positive doubles
@@ -37,14 +29,13 @@ constexpr std::array<std::uint64_t, 28> pow5 = [] {
 // place when it lies below.
 struct PowerCeilings {
   static constexpr int first = lowest_u - 1;
+  static_assert(first >= -pow10_double_last && highest_u + 1 <= pow10_double_last);
   std::uint64_t at_least[highest_u - lowest_u + 3];
 
   PowerCeilings() noexcept {
     for (int j = first; j <= highest_u + 1; ++j) {
-      double c = 1.0;
-      for (int i = 0; i < (j < 0 ? -j : j); ++i) c *= 10.0;  // exact up to 10^22
+      double c = pow10_double_of(j);  // below 10^0, the double nearest 10^j
       if (j < 0) {
-        c = 1.0 / c;  // the double nearest 10^j
         ScaledValue v;
         scale_exact(c, -j, v);  // floor(c x 10^-j) is 0 exactly when c < 10^j
         if (v.whole == 0) c = std::nextafter(c, 1.0);
@@ -110,7 +101,7 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   bool cut_rest = false;       // any cut bit below the 64 in cut_top
   if ((m & ((std::uint64_t{1} << 29) - 1)) == 0 && k <= max_pow5_40) {
     // A 4-byte real: its 24-bit significand times 5^k stays below 2^64.
-    const std::uint64_t p = (m >> 29) * pow5[static_cast<std::size_t>(k)];
+    const std::uint64_t p = (m >> 29) * pow5_u64_of(k);
     const int s = -(e + 29 + k);  // at most about 41; 0 or less from 2^23 up (an integer)
     if (s > 0) {
       q = static_cast<std::uint32_t>(p >> s);
@@ -119,7 +110,7 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
       q = static_cast<std::uint32_t>(p << -s);
     }
   } else {
-    const uint128 p = static_cast<uint128>(m) * pow5[static_cast<std::size_t>(k)];
+    const uint128 p = static_cast<uint128>(m) * pow5_u64_of(k);
     const int s = -(e + k);  // from 26 (|x| near 10^8) to about 90 (near 10^-19)
     q = static_cast<std::uint32_t>(p >> s);
     const uint128 cut_bits = p << (128 - s);

@@ -1,6 +1,8 @@
 // Number scanning: value tokens to exact binary64 / binary32 reals and to 4-byte integers.
 #include "core/number_scan.h"
 
+#include "core/powers.h"
+
 #include <array>
 #include <bit>
 #include <cassert>
@@ -243,16 +245,6 @@ struct PlainNumber {
   bool dropped_nonzero = false;  // a nonzero digit beyond the kept ones
 };
 
-constexpr std::uint64_t pow10_u64[] = {1ULL,
-                                       10ULL,
-                                       100ULL,
-                                       1000ULL,
-                                       10000ULL,
-                                       100000ULL,
-                                       1000000ULL,
-                                       10000000ULL,
-                                       100000000ULL};
-
 // Eight characters read as one little-endian word, first character lowest.
 std::uint64_t load8(const char* p) {
   std::uint64_t chunk = 0;
@@ -470,17 +462,6 @@ template <int Capacity>
   return p;
 }
 
-// 10^-22 to 10^22 as doubles: exact from 10^0 up, the nearest doubles below 10^0.
-constexpr double pow10_double[] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
-    1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
-    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
-    1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
-constexpr int pow10_last = 22;
-
-// 10^k for |k| <= 22 from the table above.
-double pow10_of(int k) { return pow10_double[k + pow10_last]; }
-
 // The fast path of scan_real8 over text not yet cut: nullptr, or where the number ends.
 // With w < 2^53 and |k| <= 22 both w and 10^|k| are exact doubles, so one
 // multiplication or division rounds w x 10^k correctly to a double. Other plain numbers
@@ -494,9 +475,10 @@ const char* plain_real8(const char* first, const char* last, double& out) {
     return nullptr;
   double v = 0.0;
   if (n.digits != 0) {
-    if (n.digits <= (std::uint64_t{1} << 53) && n.scale >= -pow10_last && n.scale <= pow10_last) {
+    if (n.digits <= (std::uint64_t{1} << 53) && n.scale >= -pow10_double_last &&
+        n.scale <= pow10_double_last) {
       const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // < 2^63
-      v = n.scale >= 0 ? w * pow10_of(n.scale) : w / pow10_of(-n.scale);
+      v = n.scale >= 0 ? w * pow10_double_of(n.scale) : w / pow10_double_of(-n.scale);
     } else {
       // At most 20 digits, "e" and a sign and 11 digits of exponent: 40 bytes are ample.
       char token[40];
@@ -528,10 +510,10 @@ const char* plain_real4(const char* first, const char* last, float& out) {
     return nullptr;
   float v = 0.0f;
   if (n.digits != 0) {
-    if (n.scale < -pow10_last || n.scale > pow10_last)
+    if (n.scale < -pow10_double_last || n.scale > pow10_double_last)
       return nullptr;
     const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // below 2^63
-    const double d = w * pow10_of(n.scale);
+    const double d = w * pow10_double_of(n.scale);
     constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
     constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
     constexpr std::uint64_t margin = 8;
