@@ -12,7 +12,6 @@ using namespace recio;
 
 constexpr int head_unit = 2;
 constexpr int out_unit = 3;
-constexpr int end_of_file_message = 24;
 
 // The time step whose record turns the sums into means, and the fixed divisor.
 constexpr std::int32_t trigger_period = 343;
@@ -41,7 +40,7 @@ float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K,
 // A statement that stopped: a file ending inside a record and a read error are failures
 // of the run, not its end.
 [[noreturn]] void fail_read(std::int32_t status) {
-  report_failure(status == -1 ? end_of_file_message : status, head_unit);
+  report_failure(status == -1 ? msg::end_of_file : status, head_unit);
 }
 
 } // namespace

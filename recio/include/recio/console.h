@@ -13,7 +13,7 @@
 
 namespace recio::console_set {
 
-// The conventions of the interactive array tool. Units 5 (standard input), 6 (standard
+// The conventions of an interactive console program. Units 5 (standard input), 6 (standard
 // output) and 0 (standard error) are connected from the start. Records written on unit 6
 // begin with a carriage-control character that stands for the line movement before the
 // record; an advancing record leaves its line end owed until the next record or the end

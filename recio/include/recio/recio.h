@@ -19,6 +19,26 @@
 
 namespace recio {
 
+/// Message numbers of the batch convention set; each is also the exit status of a
+/// failure that reports it.
+namespace msg {
+inline constexpr int permission_denied = 9;
+inline constexpr int rewind_error = 20;
+inline constexpr int end_of_file = 24;
+inline constexpr int close_error = 28;
+inline constexpr int file_not_found = 29;
+inline constexpr int open_failure = 30;
+inline constexpr int write_error = 38;
+inline constexpr int read_error = 39;
+inline constexpr int no_memory = 41;
+inline constexpr int bad_file_name = 43;
+inline constexpr int write_read_only = 47;
+inline constexpr int syntax_error = 59;
+inline constexpr int format_mismatch = 61;
+inline constexpr int conversion_error = 64;
+inline constexpr int subscript = 408;
+} // namespace msg
+
 inline constexpr int console_unit = -1;   ///< standard output of the batch tools
 inline constexpr int internal_unit = -5;  ///< what failures of a read from text show
 

@@ -33,7 +33,7 @@ void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept;
 /// exponent digits are written without "E"). d < 1 gives asterisks.
 void layout_g_scale1_general(char* out, int w, int d, double x, TieRule tie) noexcept;
 
-/// layout_g_scale1_general, with the array tool's own field G14.7 taken by its dedicated
+/// layout_g_scale1_general, with the console set's row field G14.7 taken by its dedicated
 /// writer for every value it accepts (all but zero, NaN, infinities and the extreme
 /// magnitudes); the bytes are the same either way.
 inline void layout_g_scale1(char* out, int w, int d, double x, TieRule tie) noexcept {

@@ -1,4 +1,4 @@
-// A dedicated writer for the array tool's 1PG14.7 field: exact integer digits, one scaling a value.
+// A dedicated writer for the 1PG14.7 field of the console set's rows: exact integer digits, one scaling a value.
 #pragma once
 
 #include "core/decimal_out.h"

@@ -228,7 +228,7 @@ Real8Scan real8_word(const char* p, const char* end, bool negative) {
 // Enough digits for every binary64 halfway point: the longest, near the smallest
 // subnormal, have 768 significant digits.
 constexpr std::size_t real8_digits = 768;
-// The second convention set counts the first 10 significant digits only.
+// The console convention set counts the first 10 significant digits only.
 constexpr std::size_t real4_digits = 10;
 
 // The plain numbers that make up nearly every value of the array files and listings

@@ -38,13 +38,13 @@ enum class ScanError : std::uint8_t {
   /// A word beginning with I or N other than INF, INFINITY and NAN ("INFIN", "N").
   unknown_word,
 
-  // Integer items of the second convention set.
+  // Integer items of the console convention set.
   /// Anything but one leading sign and digits ("104.0", "1E3", "+-1").
   integer_invalid_character,
   /// Outside -2147483648 to 2147483647 ("2147483648").
   integer_out_of_range,
 
-  // 4-byte real items of the second convention set.
+  // 4-byte real items of the console convention set.
   /// A character no number holds, logical constants included ("T", "1;5").
   real4_invalid_character,
   /// No digit in the mantissa (".", "+", "E5", ".E5").
@@ -62,7 +62,7 @@ struct Real8Scan {
   ScanError error; ///< ScanError::none, or why the token was refused
 };
 
-/// One value token for an 8-byte real item of the first convention set. The caller has
+/// One value token for an 8-byte real item of the batch convention set. The caller has
 /// already cut the token: it runs from the first non-blank character up to (not including)
 /// the next space, tab, comma, slash or ")" or the end of the record, and is never empty.
 ///
@@ -84,7 +84,7 @@ struct Int32Scan {
   ScanError error;    ///< ScanError::none, or why the token was refused
 };
 
-/// Second convention set, integer item: optional sign and decimal digits; a sign alone gives 0;
+/// Console convention set, integer item: optional sign and decimal digits; a sign alone gives 0;
 /// any other character is integer_invalid_character; outside int32, integer_out_of_range. Token already cut (runs to next blank,
 /// tab, comma or slash or end of record), never empty. Repeat counts, quotes and '*' are
 /// handled by the caller, not here. A character fault takes precedence over the range.
@@ -95,7 +95,7 @@ struct Real4Scan {
   ScanError error; ///< ScanError::none, or why the token was refused
 };
 
-/// Second convention set, 4-byte real item: optional sign; digits with at most one point
+/// Console convention set, 4-byte real item: optional sign; digits with at most one point
 /// (".5", "5." valid); optional exponent: E/D/Q either case + optional sign + digits ("1E" is
 /// exponent 0), or a sign directly after the mantissa ("1.5-3"). Only the first 10 significant
 /// digits of the mantissa count, later ones dropped without rounding; then the nearest binary32,
