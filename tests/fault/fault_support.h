@@ -285,11 +285,12 @@ inline void expect_severe(const Result &r, int status, const std::string &messag
 }
 
 /// Standard error of a diagnostic of the header-stripping tool: its line, then the
-/// location line, and nothing else.
+/// location line, and at most the line that says what caused it.
 inline void expect_diagnostic(const Result &r, int status, const std::string &message_line) {
   EXPECT_EQ(r.status, status);
   const std::vector<std::string> lines = lines_of(r.err);
-  ASSERT_EQ(lines.size(), 2u) << r.err;
+  ASSERT_TRUE(lines.size() == 2u || (lines.size() == 3u && tool_run::is_context_line(lines[2])))
+      << r.err;
   EXPECT_EQ(lines[0], message_line);
   EXPECT_EQ(lines[1].rfind(" Error occurs at ", 0), 0u) << lines[1];
 }

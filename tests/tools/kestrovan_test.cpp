@@ -110,7 +110,9 @@ void expect_failure(const tool_run::Result& r, int status, const std::string& me
     EXPECT_EQ(lines[1], "");
   }
   EXPECT_EQ(lines[header], tool_run::trace_header);
-  for (std::size_t i = header + 1; i < lines.size(); ++i) {
+  const std::size_t frames_end =
+      tool_run::is_context_line(lines.back()) ? lines.size() - 1 : lines.size();
+  for (std::size_t i = header + 1; i < frames_end; ++i) {
     const std::string& f = lines[i];
     SCOPED_TRACE("frame line \"" + f + "\"");
     ASSERT_GE(f.size(), 17u + 2 + 8 + 2 + 17 + 2 + 10 + 2);

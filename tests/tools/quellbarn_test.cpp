@@ -43,7 +43,8 @@ void expect_diagnostic(const Result& r, int status, const std::string& message) 
   EXPECT_EQ(r.status, status);
   const std::regex whole(std::regex_replace(message, std::regex(R"([.()\[\]\\*+?^$|{}])"),
                                             R"(\$&)") +
-                         "\n Error occurs at QUELLBARN line [0-9]+ in main\\.cpp\n");
+                         "\n Error occurs at QUELLBARN line [0-9]+ in main\\.cpp\n" +
+                         tool_run::context_line_pattern);
   EXPECT_TRUE(std::regex_match(r.err, whole)) << r.err;
 }
 
@@ -232,7 +233,9 @@ TEST(QuellbarnFailures, ReadErrorAndUnexpectedEndAreReportedOnTheConsole) {
     Result r = run_tool(dir, "in.dat\nout.dat\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, input_prompt + c.message);
-    EXPECT_EQ(r.err, "");
+    // Standard error says which record (and value) could not be read.
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("quellbarn: in\\.dat (record [0-9]+: .+|ends after record [0-9]+)\n")))
+        << r.err;
     EXPECT_FALSE(dir.exists("out.dat"));
   }
 }

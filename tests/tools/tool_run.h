@@ -193,4 +193,18 @@ inline std::string first_line(const std::string& text) {
 inline const std::string trace_header =
     "Image              PC        Routine            Line        Source             ";
 
+/// The line a failure report may end with, saying in words what caused it:
+/// "<program>: <text>". As a regular expression, for the end of standard error.
+inline const std::string context_line_pattern = "([a-z_]+: [^\n]+\n)?";
+
+/// Whether `line` is such a context line (and not a frame of the stack trace, whose
+/// image column is blank-padded).
+inline bool is_context_line(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string::npos || colon == 0) return false;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (!((line[i] >= 'a' && line[i] <= 'z') || line[i] == '_')) return false;
+  return true;
+}
+
 } // namespace tool_run

@@ -91,7 +91,8 @@ void expect_diagnostic(const ChildRun& r, int status, const std::string& message
   EXPECT_EQ(r.status, status);
   ASSERT_GE(r.err.size(), message.size() + 1) << r.err;
   EXPECT_EQ(r.err.substr(0, message.size() + 1), message + "\n");
-  EXPECT_TRUE(std::regex_match(r.err.substr(message.size() + 1), std::regex(location_pattern)))
+  EXPECT_TRUE(std::regex_match(r.err.substr(message.size() + 1),
+                               std::regex(location_pattern + tool_run::context_line_pattern)))
       << r.err;
 }
 

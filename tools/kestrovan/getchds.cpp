@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// The routines of the program are not in an unnamed namespace: their names stay in the
+// dynamic symbol table, where the failure trace finds them.
 
 using namespace recio;
 
@@ -43,7 +44,6 @@ float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K,
   report_failure(status == -1 ? msg::end_of_file : status, head_unit);
 }
 
-} // namespace
 
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,

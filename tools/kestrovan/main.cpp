@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+// The routines of the program are not in an unnamed namespace: their names stay in the
+// dynamic symbol table, where the failure trace finds them.
 
 using namespace recio;
 
@@ -36,7 +37,6 @@ void kestrovan() {
   close_unit(3);
 }
 
-} // namespace
 
 constexpr recio::ToolInfo info{
     "kestrovan",

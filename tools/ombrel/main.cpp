@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+// The routines of the program are not in an unnamed namespace: their names stay in the
+// dynamic symbol table, where the failure trace finds them.
 
 using namespace recio;
 
@@ -75,7 +76,6 @@ void ombrel() {
   write_free(100, right_mean);
 }
 
-} // namespace
 
 constexpr recio::ToolInfo info{
     "ombrel",

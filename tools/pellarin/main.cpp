@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+// The routines of the program are not in an unnamed namespace: their names stay in the
+// dynamic symbol table, where the failure trace finds them.
 
 using namespace recio;
 
@@ -82,7 +83,6 @@ void pellarin() {
   close_unit(3);
 }
 
-} // namespace
 
 constexpr recio::ToolInfo info{
     "pellarin",

@@ -6,7 +6,8 @@
 #include <span>
 #include <string_view>
 
-namespace {
+// The routines of the program are not in an unnamed namespace: their names stay in the
+// dynamic symbol table, where the failure trace finds them.
 
 namespace io = recio::console_set;
 using recio::FixedFormat;
@@ -84,7 +85,6 @@ int QUELLBARN() {
   return 0;
 }
 
-} // namespace
 
 constexpr recio::ToolInfo info{
     "quellbarn",

@@ -89,7 +89,16 @@ std::uint64_t unit_position(int unit) noexcept;
 /// standard error, every unit closed so that nothing written is lost, exit status
 /// `message`. `unit` fills "unit %d"; its path fills "file %s". `detail` fills the
 /// text of message 408.
+///
+/// Below the trace, one more line says in words what caused the failure: the file,
+/// record and value, or the refused system call and the system's reason. It is the
+/// text the program last gave `note_failure_context`, otherwise what the statement that
+/// stopped with this message on this unit found.
 [[noreturn]] void report_failure(int message, int unit = 0, std::string_view detail = {});
+
+/// The words for the failure the program may report next, when it knows more than the
+/// statements do ("record 3 of bigtrn.hds has layer 2 ..."); an empty text withdraws them.
+void note_failure_context(std::string_view text);
 
 namespace detail {
 [[noreturn]] void fail_subscript(std::string_view array, int position, std::int64_t value,

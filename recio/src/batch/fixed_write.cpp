@@ -8,10 +8,15 @@ namespace {
 class UnitSink final : public RecordSink {
 public:
   explicit UnitSink(Unit& unit) : unit_(unit) {}
-  bool put(std::string_view record, bool) override { return !unit_.append_record(record); }
+  bool put(std::string_view record, bool) override {
+    error_ = unit_.append_record(record);
+    return !error_;
+  }
+  const OsError& error() const noexcept { return error_; }
 
 private:
   Unit& unit_;
+  OsError error_;
 };
 
 } // namespace
@@ -25,10 +30,13 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> i
   if (items.size() == 1 && list.size() == 1 && items[0].kind == OutItem::Kind::text &&
       list[0].kind == FixedFormat::Kind::text && list[0].width == 0) {
     OsError e = u.append_record(items[0].text);
-    return finish(e ? message_for(e, Statement::write) : 0, status, unit);
+    if (!e) [[likely]]
+      return finish(0, status, unit);
+    return finish(message_for(e, Statement::write), status, unit, Cause::refused(e));
   }
   UnitSink sink(u);
-  finish(status_for(lay_out_records(format, items, TieRule::to_even, sink)), status, unit);
+  finish(status_for(lay_out_records(format, items, TieRule::to_even, sink)), status, unit,
+         Cause::refused(sink.error()));
 }
 
 } // namespace recio

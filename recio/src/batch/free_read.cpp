@@ -12,18 +12,22 @@ class UnitSource final : public RecordSource {
 public:
   explicit UnitSource(Unit& unit) : unit_(unit) {}
   SourceResult next(std::string_view& rec) override {
-    OsError error;
-    switch (unit_.next_record(rec, error)) {
+    switch (unit_.next_record(rec, error_)) {
     case ReadResult::ok: break;
     case ReadResult::end: return SourceResult::end;
     case ReadResult::error: return SourceResult::refused;
     }
-    while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+    // Every CR before the LF belongs to the line end here; a last line without LF keeps
+    // its own (a blank to the scanner all the same).
+    if (unit_.last_record_ended_by_lf())
+      while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
     return SourceResult::record;
   }
+  const OsError& error() const noexcept { return error_; }
 
 private:
   Unit& unit_;
+  OsError error_;
 };
 
 // A read from text has one record only.
@@ -42,14 +46,39 @@ bool first_record(int unit, StatusTarget status, Unit*& u, std::string_view& rec
   OsError error;
   ReadResult r = u->next_record(rec, error);
   if (r == ReadResult::ok) return true;
-  finish(r == ReadResult::end ? -1 : message_for(error, Statement::read), status, unit);
+  if (r == ReadResult::end)
+    finish(-1, status, unit);
+  else
+    finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
   return false;
 }
 
-// A whole record loses exactly one CR before its LF: it belongs to the line end.
-std::string_view without_line_end_cr(std::string_view rec) {
-  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+// A whole record loses exactly one CR before its LF: it belongs to the line end. A
+// last line without LF keeps a final CR as part of the record.
+std::string_view without_line_end_cr(const Unit& u, std::string_view rec) {
+  if (u.last_record_ended_by_lf() && !rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
   return rec;
+}
+
+// Where the text of the last whole-record read into a fixed text went, so that a read
+// from that text can say which file and record it came from.
+struct TextOrigin {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  std::string name;
+  std::uint64_t record = 0;
+};
+TextOrigin text_origin;
+
+// The words for the range of a text read from: "flowrightface.dat record 5, columns
+// 56-75", or "the text, characters 56-75" when its origin is not known.
+std::string place_of(std::string_view text, std::size_t first, std::size_t last) {
+  const std::string range = std::to_string(first) + "-" + std::to_string(last);
+  if (text_origin.data != nullptr && text.data() == text_origin.data &&
+      text.size() == text_origin.size)
+    return text_origin.name + " record " + std::to_string(text_origin.record) + ", columns " +
+           range;
+  return "the text read from, characters " + range;
 }
 
 } // namespace
@@ -58,19 +87,26 @@ void read_free(int unit, std::span<const FreeItem> items, StatusTarget status) {
   Unit* u = nullptr;
   std::string_view rec;
   if (!first_record(unit, status, u, rec)) return;
-  while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  if (u->last_record_ended_by_lf())
+    while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
   UnitSource source(*u);
-  finish(status_for(scan_free(source, rec, file_rules, items)), status, unit);
+  const FreeResult result = scan_free(source, rec, file_rules, items);
+  if (result.ok()) [[likely]]
+    return finish(0, status, unit);
+  finish(status_for(result), status, unit, Cause::read(result, source.error()));
 }
 
 void read_record(int unit, std::span<char> text, StatusTarget status) {
   Unit* u = nullptr;
   std::string_view rec;
   if (!first_record(unit, status, u, rec)) return;
-  rec = without_line_end_cr(rec);
+  rec = without_line_end_cr(*u, rec);
   std::size_t n = rec.size() < text.size() ? rec.size() : text.size();
   std::memcpy(text.data(), rec.data(), n);
   std::memset(text.data() + n, ' ', text.size() - n);
+  if (text_origin.data != text.data() || text_origin.name != u->name())
+    text_origin = {text.data(), text.size(), u->name(), 0};
+  text_origin.record = u->records_read();
   finish(0, status, unit);
 }
 
@@ -78,7 +114,7 @@ void read_record(int unit, std::string& line, std::size_t min_length, StatusTarg
   Unit* u = nullptr;
   std::string_view rec;
   if (!first_record(unit, status, u, rec)) return;
-  line.assign(without_line_end_cr(rec));
+  line.assign(without_line_end_cr(*u, rec));
   if (line.size() < min_length) line.resize(min_length, ' ');
   finish(0, status, unit);
 }
@@ -89,7 +125,11 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
   if (last > text.size()) last = text.size();
   std::string_view range = last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
   NoMoreRecords source;
-  finish(status_for(scan_free(source, range, text_rules, items)), status, internal_unit);
+  const FreeResult result = scan_free(source, range, text_rules, items);
+  if (result.ok()) [[likely]]
+    return finish(0, status, internal_unit);
+  const std::string where = place_of(text, first, last);
+  finish(status_for(result), status, internal_unit, Cause::text(result, where));
 }
 
 } // namespace recio

@@ -160,7 +160,7 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
       }
       if (r == ReadResult::error) {
         fill_grid_partly(u, static_cast<float*>(item.dest), rows, item.length, item.stride);
-        return finish(message_for(error, Statement::read), status, unit);
+        return finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
       }
     }
     switch (item.kind) {
@@ -176,7 +176,8 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
       break;
     }
     if (r == ReadResult::end) return finish(-1, status, unit);
-    if (r == ReadResult::error) return finish(message_for(error, Statement::read), status, unit);
+    if (r == ReadResult::error)
+      return finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
   }
   finish(0, status, unit);
 }

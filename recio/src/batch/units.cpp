@@ -1,6 +1,7 @@
 // Opening, rewinding and closing units in the batch convention set; program start and end.
 #include "batch/failure.h"
 #include "unit/program.h"
+#include "unit/report.h"
 #include "unit/text.h"
 
 namespace recio {
@@ -24,28 +25,35 @@ void open_unit(int number, std::string_view name, OpenStatus status, FileForm fo
   if (unit_table().find(number) != nullptr) close_unit(number);
 
   // Messages about a refused open name the unit and the path it would have had.
-  auto fail_open = [&](int message) {
-    unit_table().add(std::make_unique<Unit>(number, path, form, OsFile(), false));
-    report_failure(message, number);
+  auto fail_open = [&](int message, std::string_view context) {
+    unit_table().add(
+        std::make_unique<Unit>(number, path, bare, form, OsFile(), OsError{}, FileKind::other));
+    report_failure_because(message, number, context);
   };
-  if (bare.empty() || bare.find('\0') != std::string::npos) fail_open(msg::bad_file_name);
+  if (bare.empty() || bare.find('\0') != std::string::npos)
+    fail_open(msg::bad_file_name, "open: " + quoted_value(bare) + " is not a usable file name");
   Disposition d =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
-  OpenAttempt attempt = open_file_unit(number, path, d, form);
+  OpenAttempt attempt = open_file_unit(number, path, bare, d, form);
   if (attempt.error)
-    fail_open(message_for(attempt.error, Statement::open, attempt.directory));
+    fail_open(message_for(attempt.error, Statement::open, attempt.directory),
+              describe_refusal(attempt.error, bare));
 }
 
 void close_unit(int number) {
   Unit* u = unit_table().find(number);
   if (u == nullptr) return;
-  if (OsError e = u->close()) report_failure(message_for(e, Statement::close), number);
+  if (OsError e = u->close())
+    report_failure_because(message_for(e, Statement::close), number,
+                           describe_refusal(e, u->name()));
   unit_table().remove(number);
 }
 
 void rewind_unit(int number) {
   Unit& u = unit_or_fail(number, msg::rewind_error);
-  if (OsError e = u.rewind()) report_failure(message_for(e, Statement::rewind), number);
+  if (OsError e = u.rewind())
+    report_failure_because(message_for(e, Statement::rewind), number,
+                           describe_refusal(e, u.name()));
 }
 
 void close_all_units() {

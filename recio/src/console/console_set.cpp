@@ -6,6 +6,7 @@
 #include "core/free_scan.h"
 #include "os/terminal.h"
 #include "unit/program.h"
+#include "unit/report.h"
 #include "unit/text.h"
 #include "unit/unit.h"
 
@@ -39,6 +40,11 @@ struct ConsoleState {
   bool line_end_owed = false;    ///< an advancing record on unit 6 still lacks its line end
   bool terminal = false;         ///< standard output is a terminal
   std::uint64_t used_bytes = 0;  ///< bytes claimed by the arrays created and not released
+  /// The words for the last condition a statement handed back to the program, shown at
+  /// the end of standard error when the program ends with a status other than 0.
+  std::string handed_back;
+  /// The last name an open could not find, and why: named when standard input ends.
+  std::string unopened_name;
 };
 
 ConsoleState& state() noexcept {
@@ -74,16 +80,25 @@ void settle_line_end_quietly() noexcept {
   std::exit(status);
 }
 
-// The diagnostic path: the message line and its location line on standard error.
-[[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where) {
+// The diagnostic path: the message line and its location line on standard error, then
+// the words of `context` for what caused it.
+[[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where,
+                           std::string_view context = {}) {
   // At a terminal the diagnostic starts on a line of its own.
   if (state().terminal) settle_line_end_quietly();
   std::string text = diagnostic_text(number, unit, detail);
   text += console_line_end;
   text += location_line(where);
   text += console_line_end;
+  text += context_line(context);
   write_stderr(text);
   end_run(exit_status_for(number));
+}
+
+// The name messages show for a unit: its file as the program named it.
+std::string name_of(int unit) {
+  const Unit* u = unit_table().find(unit);
+  return u != nullptr ? u->name() : "unit " + std::to_string(unit);
 }
 
 // Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
@@ -103,7 +118,22 @@ void settle_line_end_quietly() noexcept {
 }
 
 [[noreturn]] void refused(int unit, const OsError& error, const Where& where) {
-  diagnose(cmsg::io_error, unit, system_call_detail(error), where);
+  std::string context = describe_refusal(error, name_of(unit));
+  if (const Unit* u = unit_table().find(unit); u != nullptr && error.call == OsOp::read)
+    context += " after record " + std::to_string(u->records_read());
+  diagnose(cmsg::io_error, unit, system_call_detail(error), where, context);
+}
+
+// End of file that the statement does not hand back.
+[[noreturn]] void ended(const Unit& unit, const Where& where) {
+  std::string context;
+  if (unit.number() == input_unit) {
+    if (!state().unopened_name.empty())
+      context = "standard input ended after " + state().unopened_name;
+  } else {
+    context = describe_end(unit.name(), unit.records_read());
+  }
+  diagnose(cmsg::end_of_file, unit.number(), {}, where, context);
 }
 
 // The unit of a statement; the standard units connect themselves on first use.
@@ -116,9 +146,10 @@ Unit& unit_for(int number, const Where& where) {
 // ---------------------------------------------------------------------------
 // Records in
 
-// A CR just before the LF belongs to the line end.
-void drop_line_end_cr(std::string_view& rec) noexcept {
-  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+// A CR just before the LF belongs to the line end; a last line without LF keeps a final
+// CR as part of the record.
+void drop_line_end_cr(const Unit& unit, std::string_view& rec) noexcept {
+  if (unit.last_record_ended_by_lf() && !rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
 }
 
 // The records of a unit for a free-format statement; remembers a refused read.
@@ -128,7 +159,7 @@ public:
 
   SourceResult next(std::string_view& rec) override {
     switch (unit_.next_record(rec, read_error_)) {
-    case ReadResult::ok: drop_line_end_cr(rec); return SourceResult::record;
+    case ReadResult::ok: drop_line_end_cr(unit_, rec); return SourceResult::record;
     case ReadResult::end: return SourceResult::end;
     case ReadResult::error: return SourceResult::refused;
     }
@@ -148,30 +179,40 @@ std::string_view take_line(Unit& unit, const Where& where) {
   OsError error;
   switch (unit.next_record(rec, error)) {
   case ReadResult::ok: break;
-  case ReadResult::end: diagnose(cmsg::end_of_file, unit.number(), {}, where);
+  case ReadResult::end: ended(unit, where);
   case ReadResult::error: refused(unit.number(), error, where);
   }
-  drop_line_end_cr(rec);
+  drop_line_end_cr(unit, rec);
   return rec;
 }
 
 // What a free-format statement's result becomes for the tool.
-IoOutcome outcome_of(int result, int unit, const OsError& read_error, Handles handles,
-                     const Where& where) {
+IoOutcome outcome_of(const FreeResult& free, const Unit& unit, const OsError& read_error,
+                     Handles handles, const Where& where) {
+  const int result = message_for(free);
   switch (result) {
   case 0: return IoOutcome::ok;
   case -1:
-    if (handles.end) return IoOutcome::end;
-    diagnose(cmsg::end_of_file, unit, {}, where);
-  case cmsg::io_error: refused(unit, read_error, where);
+    if (!handles.end) ended(unit, where);
+    state().handed_back = describe_end(unit.name(), unit.records_read());
+    return IoOutcome::end;
+  case cmsg::io_error: refused(unit.number(), read_error, where);
+  default: break;
+  }
+  const std::string context =
+      unit.name() + " record " + std::to_string(unit.records_read()) + ": " + describe_value(free);
+  switch (result) {
   case cmsg::int_range:
   case cmsg::bad_value:
   case cmsg::real_range:
   case cmsg::quoted_value:
   case cmsg::bad_repeat:
-    if (handles.error) return IoOutcome::error;
+    if (handles.error) {
+      state().handed_back = context;
+      return IoOutcome::error;
+    }
     [[fallthrough]];
-  default: diagnose(result, unit, {}, where);
+  default: diagnose(result, unit.number(), {}, where, context);
   }
 }
 
@@ -180,13 +221,13 @@ IoOutcome read_free_items(int unit, Items items, Handles handles, const Where& w
   Unit& u = unit_for(unit, where);
   UnitRecords records(u);
   std::string_view first;
-  int result = -1;
+  FreeResult result{FreeStop::end_of_file, ScanError::none, {}};
   switch (records.next(first)) {
-  case SourceResult::record: result = message_for(scan_free(records, first, console_rules, items)); break;
+  case SourceResult::record: result = scan_free(records, first, console_rules, items); break;
   case SourceResult::end: break;
-  case SourceResult::refused: result = cmsg::io_error; break;
+  case SourceResult::refused: result.stop = FreeStop::read_refused; break;
   }
-  return outcome_of(result, unit, records.read_error(), handles, where);
+  return outcome_of(result, u, records.read_error(), handles, where);
 }
 
 // ---------------------------------------------------------------------------
@@ -323,6 +364,9 @@ int run_program(int (*main_routine)(), Where where) {
     if (unit_table().find(n) == nullptr) connect_standard(n);
 
   const int status = main_routine();
+  // A run that ends with a status other than 0 after a condition it handled itself
+  // says what that condition was, last on standard error.
+  if (status != 0) write_stderr(context_line(state().handed_back));
 
   for (int n : unit_table().numbers())
     if (!is_standard(n)) close_unit(n, where);
@@ -338,23 +382,36 @@ int run_program(int (*main_routine)(), Where where) {
 
 IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles,
                     Where where) {
-  if (malformed_name(name)) diagnose(cmsg::bad_file_name, unit, {}, where);
+  if (malformed_name(name))
+    diagnose(cmsg::bad_file_name, unit, {}, where,
+             quoted_value(without_trailing_blanks(name)) +
+                 " is not a file name (a \"/\" or \"\\\" ends it, follows a blank or "
+                 "stands before another)");
   std::string_view given = without_trailing_blanks(name);
   std::string file = given.empty() ? ask_for_name(unit, where) : std::string(given);
 
   if (unit_table().find(unit) != nullptr) close_unit(unit, where);
   const Disposition disposition =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
-  const OpenAttempt attempt = open_file_unit(unit, file, disposition, FileForm::formatted);
-  if (!attempt.error) return IoOutcome::ok;
-  if (attempt.directory) diagnose(cmsg::directory, unit, {}, where);
+  const OpenAttempt attempt =
+      open_file_unit(unit, file, file, disposition, FileForm::formatted);
+  if (!attempt.error) {
+    state().unopened_name.clear();
+    return IoOutcome::ok;
+  }
+  const std::string context = describe_refusal(attempt.error, quoted_value(file));
+  if (attempt.directory) diagnose(cmsg::directory, unit, {}, where, context);
   // Under "old" a missing file, or a missing directory on its path, is 105.
   const int code = attempt.error.code;
   if (status == OpenStatus::old && (code == ENOENT || code == ENOTDIR)) {
-    if (handles.error) return IoOutcome::error;
-    diagnose(cmsg::file_missing, unit, {}, where);
+    if (handles.error) {
+      state().unopened_name = quoted_value(file) + ", which could not be opened: " +
+                              reason_text(code);
+      return IoOutcome::error;
+    }
+    diagnose(cmsg::file_missing, unit, {}, where, context);
   }
-  refused(unit, attempt.error, where);
+  diagnose(cmsg::io_error, unit, system_call_detail(attempt.error), where, context);
 }
 
 void close_unit(int unit, Where where) {

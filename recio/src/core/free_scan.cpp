@@ -8,6 +8,8 @@ namespace recio {
 namespace {
 
 constexpr std::size_t text_value_limit = 2049;
+// Characters of a refused value kept for its message: one more than it shows.
+constexpr std::size_t shown_value_length = 61;
 
 // The characters that end a number token, one set for each combination of the rules
 // that decide it (CR and LF as blanks, ")" as an end), so that cutting a token costs
@@ -76,7 +78,18 @@ private:
   bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
   bool ends_number(char c) const { return number_stops_[static_cast<unsigned char>(c)]; }
 
-  static FreeResult stop(FreeStop why) noexcept { return {why, ScanError::none}; }
+  static FreeResult stop(FreeStop why) noexcept { return {why, ScanError::none, {}}; }
+  // A stop at a value, which keeps the start of its text for the message.
+  static FreeResult stop_at(FreeStop why, std::string_view text, ScanError scan = ScanError::none) {
+    return {why, scan, std::string(text.substr(0, shown_value_length))};
+  }
+  // The text from pos_ up to the next separator of text values, for a value refused
+  // before it was cut.
+  std::string_view text_at_pos() const {
+    std::size_t end = pos_;
+    while (end < rec_.size() && !ends_text(rec_[end])) ++end;
+    return rec_.substr(pos_, end - pos_);
+  }
 
   bool next_record() {
     std::string_view rec;
@@ -134,14 +147,15 @@ private:
   FreeResult take_value(const FreeItem& item) {
     std::size_t j = pos_;
     while (j < rec_.size() && rec_[j] >= '0' && rec_[j] <= '9') ++j;
-    if (j < rec_.size() && rec_[j] == '*') {
-      if (j == pos_) return stop(FreeStop::bad_repeat);
+    // Only digits followed directly by "*" make a repeat form; a value that begins with
+    // "*" is an ordinary value, unless the rules make it a repeat without its count.
+    if (j > pos_ && j < rec_.size() && rec_[j] == '*') {
       std::uint64_t r = 0;
       for (std::size_t k = pos_; k < j; ++k) {
         r = r * 10 + static_cast<std::uint64_t>(rec_[k] - '0');
         if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
       }
-      if (r == 0) return stop(FreeStop::bad_repeat);
+      if (r == 0) return stop_at(FreeStop::bad_repeat, text_at_pos());
       pos_ = j + 1;
       repeat_left_ = r - 1;
       if (pos_ == rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',') {
@@ -158,7 +172,8 @@ private:
       if (!repeat_quoted_) repeat_value_.assign(value);
       return assign(item, repeat_value_, repeat_quoted_);
     }
-    if (rules_.star_value_is_repeat && rec_[pos_] == '*') return stop(FreeStop::bad_repeat);
+    if (rules_.star_value_is_repeat && rec_[pos_] == '*')
+      return stop_at(FreeStop::bad_repeat, text_at_pos());
     bool quoted = false;
     std::string_view value;
     if (FreeResult m = cut_value(item, value_, value, quoted); !m.ok()) return m;
@@ -198,7 +213,7 @@ private:
     char c = rec_[pos_];
     bool text = item.kind == FreeItem::Kind::text;
     if (c == '\'' || c == '"') {
-      if (!text) return stop(FreeStop::quoted_number);
+      if (!text) return stop_at(FreeStop::quoted_number, text_at_pos());
       quoted = true;
       buffer.clear();
       FreeResult m = cut_quoted(c, buffer);
@@ -209,7 +224,8 @@ private:
     std::size_t start = pos_;
     if (text) {
       while (pos_ < rec_.size() && !ends_text(rec_[pos_])) ++pos_;
-      if (pos_ - start > text_value_limit) return stop(FreeStop::value_too_long);
+      if (pos_ - start > text_value_limit)
+        return stop_at(FreeStop::value_too_long, rec_.substr(start));
     } else {
       while (pos_ < rec_.size() && !ends_number(rec_[pos_])) ++pos_;
     }
@@ -223,8 +239,9 @@ private:
       if (pos_ == rec_.size()) {
         // The value goes on in the next record; nothing stands for the record end.
         if (!next_record())
-          return stop(last_source_ == SourceResult::refused ? FreeStop::read_refused
-                                                            : FreeStop::unclosed_quote);
+          return last_source_ == SourceResult::refused
+                     ? stop(FreeStop::read_refused)
+                     : stop_at(FreeStop::unclosed_quote, std::string(1, delim) + out);
         continue;
       }
       const char* start = rec_.data() + pos_;
@@ -233,13 +250,13 @@ private:
                             : rec_.size() - pos_;
       out.append(start, run);
       pos_ += run;
-      if (out.size() > text_value_limit) return stop(FreeStop::value_too_long);
+      if (out.size() > text_value_limit) return stop_at(FreeStop::value_too_long, out);
       if (hit == nullptr) continue;
       // A doubled delimiter stands for one delimiter character.
       if (pos_ + 1 < rec_.size() && rec_[pos_ + 1] == delim) {
         out += delim;
         pos_ += 2;
-        if (out.size() > text_value_limit) return stop(FreeStop::value_too_long);
+        if (out.size() > text_value_limit) return stop_at(FreeStop::value_too_long, out);
         continue;
       }
       ++pos_;
@@ -247,7 +264,6 @@ private:
     }
   }
 
-  static FreeResult refused_value(ScanError why) noexcept { return {FreeStop::bad_value, why}; }
 
   FreeResult assign(const FreeItem& item, std::string_view value, bool quoted) {
     switch (item.kind) {
@@ -259,28 +275,28 @@ private:
       return {};
     }
     case FreeItem::Kind::real8: {
-      if (quoted) return stop(FreeStop::quoted_number);
+      if (quoted) return stop_at(FreeStop::quoted_number, value);
       Real8Scan s = scan_real8(value);
-      if (s.error != ScanError::none) return refused_value(s.error);
+      if (s.error != ScanError::none) return stop_at(FreeStop::bad_value, value, s.error);
       *static_cast<double*>(item.dest) = s.value;
       return {};
     }
     case FreeItem::Kind::int32: {
-      if (quoted) return stop(FreeStop::quoted_number);
+      if (quoted) return stop_at(FreeStop::quoted_number, value);
       Int32Scan s = scan_int32(value);
-      if (s.error != ScanError::none) return refused_value(s.error);
+      if (s.error != ScanError::none) return stop_at(FreeStop::bad_value, value, s.error);
       *static_cast<std::int32_t*>(item.dest) = s.value;
       return {};
     }
     case FreeItem::Kind::real4: {
-      if (quoted) return stop(FreeStop::quoted_number);
+      if (quoted) return stop_at(FreeStop::quoted_number, value);
       Real4Scan s = scan_real4(value);
-      if (s.error != ScanError::none) return refused_value(s.error);
+      if (s.error != ScanError::none) return stop_at(FreeStop::bad_value, value, s.error);
       *static_cast<float*>(item.dest) = s.value;
       return {};
     }
     }
-    return refused_value(ScanError::invalid_character);
+    return stop_at(FreeStop::bad_value, value, ScanError::invalid_character);
   }
 
   RecordSource& source_;

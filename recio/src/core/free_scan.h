@@ -50,6 +50,9 @@ enum class FreeStop : std::uint8_t {
 struct FreeResult {
   FreeStop stop = FreeStop::done;
   ScanError scan = ScanError::none;  ///< why the token was refused, for bad_value
+  /// The text of the value that stopped the statement (its first 61 characters at most,
+  /// enough to show that it was longer than 60); empty at end of file or a refused read.
+  std::string value;
 
   bool ok() const noexcept { return stop == FreeStop::done; }
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +60,8 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 OsFile::~OsFile() { close(); }
 
 OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& file,
-                     bool& read_only) noexcept {
-  read_only = false;
+                     OsError& read_only) noexcept {
+  read_only = {};
   int fd = retry_after_signal(
       [&] { return calls.open(path.c_str(), flags_for(disposition, false), 0666); });
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -72,7 +73,7 @@ OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& f
       // Report the original refusal unless the second open says something new.
       if (errno == EACCES || errno == EROFS || errno == EPERM) errno = first;
     } else {
-      read_only = true;
+      read_only = {OsOp::open, first};
     }
   }
   if (fd < 0) return OsError::from_errno(OsOp::open);
@@ -111,10 +112,12 @@ OsError OsFile::truncate_at(std::uint64_t length) noexcept {
   return r < 0 ? OsError::from_errno(OsOp::ftruncate) : OsError{};
 }
 
-bool OsFile::is_directory() const noexcept {
+FileKind OsFile::kind() const noexcept {
   struct stat st {};
-  if (calls.fstat(fd_, &st) != 0) return false;
-  return S_ISDIR(st.st_mode);
+  if (calls.fstat(fd_, &st) != 0) return FileKind::unknown;
+  if (S_ISREG(st.st_mode)) return FileKind::regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::directory;
+  return FileKind::other;
 }
 
 OsError OsFile::close() noexcept {
@@ -124,6 +127,13 @@ OsError OsFile::close() noexcept {
   // close is not retried: the descriptor is gone after an interrupted close on Linux.
   if (calls.close(fd) != 0 && errno != EINTR) return OsError::from_errno(OsOp::close);
   return {};
+}
+
+std::string reason_text(int code) {
+  char buf[256];
+  // The GNU strerror_r returns the text, in `buf` or elsewhere.
+  const char* text = ::strerror_r(code, buf, sizeof buf);
+  return text != nullptr ? text : "error " + std::to_string(code);
 }
 
 std::string absolute_path(const std::string& name) {

@@ -15,6 +15,14 @@ enum class Disposition : std::uint8_t {
   open_or_create  ///< a missing file is created empty
 };
 
+/// What a descriptor is connected to.
+enum class FileKind : std::uint8_t {
+  regular,    ///< a regular file: it can be cut
+  directory,  ///< a directory: no unit can use it
+  other,      ///< a device, a pipe, a socket, a terminal: written as a stream
+  unknown     ///< the status query was refused
+};
+
 /// Result of an operation that moves bytes: how many, or the refusal.
 struct OsResult {
   std::size_t count;
@@ -34,9 +42,10 @@ public:
   ~OsFile();
 
   /// Opens `path` for reading and writing, or for reading only when read-write is
-  /// refused for lack of permission (EACCES, EROFS, EPERM). `read_only` tells which.
+  /// refused for lack of permission (EACCES, EROFS, EPERM). `read_only` receives that
+  /// refusal of the read-write open (none when the file opened for writing too).
   static OsError open(const std::string& path, Disposition disposition, OsFile& file,
-                      bool& read_only) noexcept;
+                      OsError& read_only) noexcept;
 
   bool is_open() const noexcept { return fd_ >= 0; }
   int fd() const noexcept { return fd_; }
@@ -49,8 +58,8 @@ public:
   OsError seek_start(std::uint64_t offset) noexcept;
   /// Cuts the file at `length` bytes.
   OsError truncate_at(std::uint64_t length) noexcept;
-  /// True when the descriptor names a directory (fstat); false when it cannot tell.
-  bool is_directory() const noexcept;
+  /// What the descriptor is connected to (fstat).
+  FileKind kind() const noexcept;
   /// Closes the descriptor; the file object is empty afterwards whatever the result.
   OsError close() noexcept;
   /// Gives up ownership without closing (for the standard streams).
@@ -63,6 +72,9 @@ public:
 private:
   int fd_ = -1;
 };
+
+/// The operating system's reason for errno `code`: "No space left on device".
+std::string reason_text(int code);
 
 /// The current working directory joined with a relative `name`; an absolute name is
 /// returned unchanged. Empty when the working directory cannot be found.

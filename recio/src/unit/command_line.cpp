@@ -2,6 +2,7 @@
 #include "unit/program.h"
 
 #include "os/terminal.h"
+#include "unit/report.h"
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace recio {
 
 int answer_command_line(int argc, char** argv, const ToolInfo& info) {
+  set_program_name(info.name);
   if (argc <= 1) return -1;
   std::string_view arg = argv[1];
   if (argc == 2 && arg == "--help") {

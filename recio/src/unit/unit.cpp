@@ -12,14 +12,18 @@ constexpr std::size_t output_flush_size = 256 * 1024;
 
 } // namespace
 
-Unit::Unit(int number, std::string path, FileForm form, OsFile file, bool read_only)
-    : number_(number), path_(std::move(path)), form_(form), read_only_(read_only),
-      file_(std::move(file)) {}
+Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
+           OsError read_only, FileKind kind)
+    : number_(number), path_(std::move(path)), name_(std::move(name)), form_(form),
+      read_only_(read_only), kind_(kind), file_(std::move(file)) {}
 
 std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view line_end,
                                             std::string path) {
   std::unique_ptr<Unit> u(new Unit());
   u->number_ = number;
+  static constexpr const char* stream_names[] = {"standard input", "standard output",
+                                                 "standard error"};
+  u->name_ = fd >= 0 && fd <= 2 ? stream_names[fd] : path;
   u->path_ = std::move(path);
   u->console_ = true;
   u->line_end_ = line_end;
@@ -89,6 +93,8 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
         }
         in_begin_ += len + 1;
         position_ += len + 1;
+        ++records_read_;
+        last_lf_ = true;
         return ReadResult::ok;
       }
       // No line end buffered: keep the piece when the buffer is full of this record.
@@ -112,6 +118,8 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
       position_ += rest;
       in_begin_ = in_end_ = 0;
       rec = spill_;
+      ++records_read_;
+      last_lf_ = false;
       return ReadResult::ok;
     }
   }
@@ -188,7 +196,9 @@ OsError Unit::begin_output() {
 }
 
 void Unit::claim_truncation() noexcept {
-  if (truncate_pending_ && !console_) {
+  // Only a regular file can be cut: a device, a pipe or a terminal takes the records
+  // as a stream.
+  if (truncate_pending_ && !console_ && kind_ == FileKind::regular) {
     truncate_pending_ = false;
     cut_pending_ = true;
   }
@@ -247,6 +257,7 @@ OsError Unit::rewind() {
   spill_.clear();
   eof_ = false;
   position_ = 0;
+  records_read_ = 0;
   truncate_pending_ = true;
   return {};
 }
@@ -296,20 +307,24 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
   return unit_table().add(Unit::standard_stream(number, fd, line_end, std::move(path)));
 }
 
-OpenAttempt open_file_unit(int number, const std::string& path, Disposition disposition,
-                           FileForm form) {
+OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
+                           Disposition disposition, FileForm form) {
   OpenAttempt attempt;
   OsFile file;
-  bool read_only = false;
+  OsError read_only;
   attempt.error = OsFile::open(path, disposition, file, read_only);
   if (attempt.error.code == EISDIR) attempt.directory = true;
   if (attempt.error) return attempt;
-  if (file.is_directory()) {
+  const FileKind kind = file.kind();
+  if (kind == FileKind::directory) {
     attempt.directory = true;
     attempt.error = {OsOp::open, EISDIR};
     return attempt;
   }
-  unit_table().add(std::make_unique<Unit>(number, path, form, std::move(file), read_only));
+  // A file whose kind cannot be told is taken for a regular one: the cut after the first
+  // record then keeps what was there before.
+  unit_table().add(std::make_unique<Unit>(number, path, name, form, std::move(file), read_only,
+                                          kind == FileKind::unknown ? FileKind::regular : kind));
   return attempt;
 }
 

@@ -21,8 +21,11 @@ enum class ReadResult : std::uint8_t { ok, end, error };
 /// is sticky: every later output statement and the close report it.
 class Unit {
 public:
-  /// A unit on an open file.
-  Unit(int number, std::string path, FileForm form, OsFile file, bool read_only);
+  /// A unit on an open file. `name` is the file name as the program gave it, `path`
+  /// the resolved one; `read_only` the refusal that made the open fall back to reading
+  /// only (none when the file is writable); `kind` what the file is.
+  Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
+       OsError read_only, FileKind kind);
   /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
   static std::unique_ptr<Unit> standard_stream(int number, int fd, std::string_view line_end,
                                                std::string path);
@@ -33,17 +36,27 @@ public:
 
   int number() const noexcept { return number_; }
   const std::string& path() const noexcept { return path_; }
+  /// The file name as the program gave it, for messages a user reads.
+  const std::string& name() const noexcept { return name_; }
   FileForm form() const noexcept { return form_; }
-  bool read_only() const noexcept { return read_only_; }
+  bool read_only() const noexcept { return static_cast<bool>(read_only_); }
+  /// Why the unit could only be opened for reading.
+  const OsError& read_only_reason() const noexcept { return read_only_; }
   bool is_console() const noexcept { return console_; }
   std::uint64_t position() const noexcept { return position_; }
+  /// Records taken since open or rewind: the number of the last record read (1 is the
+  /// first line of the file).
+  std::uint64_t records_read() const noexcept { return records_read_; }
+  /// Whether the last record taken ended with a line feed (a last line may not).
+  bool last_record_ended_by_lf() const noexcept { return last_lf_; }
   /// The first refused write, seek or cut of the output, if any.
   const OsError& write_error() const noexcept { return write_error_; }
 
   // Input --------------------------------------------------------------------------
 
   /// Takes the next record (bytes up to LF, without the LF; CRs are the caller's
-  /// business). `rec` stays valid until the next operation on the unit. At end of file
+  /// business: a CR just before the LF belongs to the line end, a final CR of a last
+  /// line without LF to the record). `rec` stays valid until the next operation on the unit. At end of file
   /// the unit stays at its end until rewound.
   ReadResult next_record(std::string_view& rec, OsError& error);
 
@@ -92,8 +105,10 @@ private:
 
   int number_ = 0;
   std::string path_;
+  std::string name_;
   FileForm form_ = FileForm::formatted;
-  bool read_only_ = false;
+  OsError read_only_;
+  FileKind kind_ = FileKind::other;
   bool console_ = false;
   std::string_view line_end_ = "\r\n";
   OsFile file_;
@@ -102,6 +117,8 @@ private:
   bool cut_pending_ = false;
   bool eof_ = false;
   std::uint64_t position_ = 0;
+  std::uint64_t records_read_ = 0;
+  bool last_lf_ = true;
 
   // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_.
   std::vector<char> in_;
@@ -141,9 +158,10 @@ struct OpenAttempt {
   bool directory = false;  ///< the name names a directory
 };
 
-/// Opens `path` and connects a new unit `number` on success. Refusals are handed back.
-OpenAttempt open_file_unit(int number, const std::string& path, Disposition disposition,
-                           FileForm form);
+/// Opens `path` and connects a new unit `number` on success (`name` as the program gave
+/// it). Refusals are handed back.
+OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
+                           Disposition disposition, FileForm form);
 
 /// Closes every unit without reporting anything: the last step of a run that ends on a
 /// failure. Held-back output is written where the file still takes it.

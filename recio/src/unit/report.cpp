@@ -1,0 +1,103 @@
+// Context lines of failure reports: value texts, refusals and file ends in words.
+#include "unit/report.h"
+
+#include "os/os_file.h"
+
+namespace recio {
+namespace {
+
+std::string& name_of_program() {
+  static std::string name = "recio";
+  return name;
+}
+
+// Characters of a value a message shows.
+constexpr std::size_t shown_characters = 60;
+
+std::string_view what_is_wrong(const FreeResult& r) {
+  switch (r.stop) {
+  case FreeStop::done:
+  case FreeStop::end_of_file:
+  case FreeStop::read_refused: return {};
+  case FreeStop::unclosed_quote: return "is a quoted text that is never closed";
+  case FreeStop::value_too_long: return "is longer than 2049 characters";
+  case FreeStop::quoted_number: return "is a quoted text where a number is read";
+  case FreeStop::bad_repeat: return "is not a repeat count (a count of 1 or more, then \"*\")";
+  case FreeStop::bad_value: break;
+  }
+  switch (r.scan) {
+  case ScanError::overflow: return "is beyond the largest 8-byte real";
+  case ScanError::characters_after_number: return "has characters after the number";
+  case ScanError::unknown_word: return "is not a number (the words read are INF, INFINITY and NAN)";
+  case ScanError::integer_invalid_character: return "is not an integer";
+  case ScanError::integer_out_of_range: return "is outside the range of a 4-byte integer";
+  case ScanError::real4_unknown_word: return "is not a number (the words read are INF and NAN)";
+  case ScanError::real4_overflow: return "is beyond the largest 4-byte real";
+  default: return "is not a number";
+  }
+}
+
+} // namespace
+
+std::string_view program_name() noexcept { return name_of_program(); }
+void set_program_name(std::string_view name) { name_of_program().assign(name); }
+
+std::string quoted_value(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size() && i < shown_characters; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    case '\n': out += "\\n"; break;
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    default:
+      if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+      }
+    }
+  }
+  out += '"';
+  if (text.size() > shown_characters) out += "...";
+  return out;
+}
+
+std::string describe_value(const FreeResult& result) {
+  const std::string_view what = what_is_wrong(result);
+  if (what.empty()) return {};
+  return quoted_value(result.value) + " " + std::string(what);
+}
+
+std::string describe_refusal(const OsError& error, std::string_view name) {
+  std::string text = os_op_name(error.call);
+  if (!name.empty()) {
+    text += ' ';
+    text += name;
+  }
+  text += ": ";
+  text += reason_text(error.code);
+  return text;
+}
+
+std::string describe_end(std::string_view name, std::uint64_t records_read) {
+  std::string text(name);
+  if (records_read == 0) return text + " is empty";
+  return text + " ends after record " + std::to_string(records_read);
+}
+
+std::string context_line(std::string_view text) {
+  if (text.empty()) return {};
+  std::string line(program_name());
+  line += ": ";
+  line += text;
+  line += '\n';
+  return line;
+}
+
+} // namespace recio
