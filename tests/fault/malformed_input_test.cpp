@@ -553,7 +553,8 @@ TEST(KestrovanMalformed, HeadFile) {
   const float big = std::numeric_limits<float>::max();
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {"empty", "", 0, "", ""},
+      // Without the chosen step there is no result: the run fails.
+      {"empty", "", 24, "24", ""},
       {"ends at a record boundary after the chosen step", first + chosen, 0, "", four_step_output},
       {"ends inside the header after the chosen step", first + chosen + later.substr(0, 20), 24,
        "24", four_step_output},

@@ -121,25 +121,26 @@ TEST(BrokenPipe, OmbrelStopsWhenItsReaderGoesAway) {
   }
 }
 
-TEST(ClosedStandardOutput, OmbrelFailsOnTheConsoleUnit) {
+// A standard output closed by the parent is held on /dev/null for writing: the echo is
+// discarded and the run completes with its report.
+TEST(ClosedStandardOutput, OmbrelEchoIsDiscarded) {
   ChildSetup closed;
   closed.close_stdout = true;
-  {
-    SCOPED_TRACE("the echo reaches standard output while the listings are read");
+  for (bool long_listings : {true, false}) {
+    SCOPED_TRACE(long_listings ? "the echo passes the buffer while the listings are read"
+                               : "the echo is held back to the end");
     TempDir dir;
-    lay_out_long_listings(dir);
+    if (long_listings)
+      lay_out_long_listings(dir);
+    else
+      lay_out_short_listings(dir);
     const Result r = run_tool("ombrel", dir, {}, closed);
-    expect_severe(r, 38, echo_failure);
-    EXPECT_FALSE(dir.exists("Ombrel_Report.out"));
-  }
-  {
-    SCOPED_TRACE("the echo is held back to the end: the finished report stays");
-    TempDir dir;
-    lay_out_short_listings(dir);
-    const Result r = run_tool("ombrel", dir, {}, closed);
-    expect_severe(r, 38, echo_failure);
-    EXPECT_EQ(dir.read("Ombrel_Report.out"),
-              "   2.33333333333333     \r\n   2.00000000000000     \r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(dir.exists("Ombrel_Report.out"));
+    if (!long_listings)
+      EXPECT_EQ(dir.read("Ombrel_Report.out"),
+                "   2.33333333333333     \r\n   2.00000000000000     \r\n");
   }
 }
 
@@ -204,15 +205,16 @@ TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
   }
 }
 
-// With standard output closed, the first prompt is refused: message 22 on unit 6.
-TEST(QuellbarnClosedOutput, FirstPromptIsARefusedWrite) {
+// With standard output closed, the dialogue goes to /dev/null and the array is copied.
+TEST(QuellbarnClosedOutput, TheDialogueIsDiscardedAndTheArrayCopied) {
   TempDir dir;
   dir.write("in.dat", quellbarn_in);
   ChildSetup closed;
   closed.close_stdout = true;
   const Result r = run_tool("quellbarn", dir, "in.dat\nout.dat\n", closed);
-  expect_diagnostic(r, 12, refused_call("write", EBADF, 6));
-  expect_files(snapshot(dir), {{"in.dat", quellbarn_in}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expect_files(snapshot(dir), {{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}});
 }
 
 } // namespace

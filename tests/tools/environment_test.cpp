@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,12 +41,26 @@ std::string example(const std::string& name) {
   return file_bytes(std::filesystem::path(RECIO_SOURCE_DIR) / "examples" / name);
 }
 
+// One head record, the chosen time step (step 2 of stress period 343), heads all 0.
+std::string chosen_step_record() {
+  std::string record(44 + 4 * 104 * 209, '\0');
+  const auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) record[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+  };
+  put(0, 2);
+  put(4, 343);
+  put(32, 209);
+  put(36, 104);
+  put(40, 1);
+  return record;
+}
+
 std::vector<Job> jobs() {
   return {
       {"ombrel", "", {{"flowfrontface.dat", example("flowfrontface.dat")},
                       {"flowrightface.dat", example("flowrightface.dat")}}},
       {"pellarin", "", {{"TValues.dat", example("TValues.dat")}, {"hcond2.ref", example("hcond2.ref")}}},
-      {"kestrovan", "", {{"bigtrn.hds", ""}, {"Kestrovan.out", "earlier result\r\n"}}},
+      {"kestrovan", "", {{"bigtrn.hds", chosen_step_record()}, {"Kestrovan.out", "earlier result\r\n"}}},
       {"quellbarn", "in.dat\nout.dat\n", {{"in.dat", "3 1\n1.0 2.0 3.0\n"}}},
   };
 }

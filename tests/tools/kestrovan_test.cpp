@@ -173,7 +173,25 @@ TEST(Kestrovan, RunsToTheEndOfTheHeadFile) {
       TempDir dir;
       dir.write("bigtrn.hds", head_file(c.steps));
       if (earlier_output) dir.write("Kestrovan.out", held_content);
-      expect_quiet_success(run_kestrovan(dir));
+      const tool_run::Result r = run_kestrovan(dir);
+      if (c.output.empty()) {
+        // A file without the chosen step has no result: the run fails, so that an earlier
+        // run's differences are not taken for this one's.
+        expect_failure(r, 24,
+                       "recio: severe (24): end-of-file during read, unit 2, file " +
+                           abs_path(dir, "bigtrn.hds"));
+        EXPECT_EQ(lines_of(r.err).back(),
+                  c.steps.empty()
+                      ? "kestrovan: bigtrn.hds is empty: it holds no time step 2 of stress "
+                        "period 343"
+                      : "kestrovan: bigtrn.hds ends after " + std::to_string(c.steps.size()) +
+                            " records (the last is time step " +
+                            std::to_string(c.steps.back().step) + " of stress period " +
+                            std::to_string(c.steps.back().period) +
+                            ") without time step 2 of stress period 343");
+      } else {
+        expect_quiet_success(r);
+      }
       ASSERT_TRUE(dir.exists("Kestrovan.out"));
       const std::string unchanged = earlier_output ? held_content : "";
       EXPECT_EQ(dir.read("Kestrovan.out"), c.output.empty() ? unchanged : c.output);

@@ -4,6 +4,7 @@
 #include <recio/recio.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The routines of the program are not in an unnamed namespace: their names stay in the
@@ -38,16 +39,58 @@ float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K,
   return HD1[static_cast<std::size_t>((J - 1) + x.first * ((K - 1) + x.second * (L - 1)))];
 }
 
+// The bytes of a head record: the 44-byte header and 104 x 209 single-precision heads.
+constexpr std::uint64_t record_bytes = 44 + 4 * 104 * 209;
+
 // A statement that stopped: a file ending inside a record and a read error are failures
-// of the run, not its end.
-[[noreturn]] void fail_read(std::int32_t status) {
+// of the run, not its end. `record` is the record's number (1 for the first).
+[[noreturn]] void fail_read(std::int32_t status, std::int64_t record, std::uint64_t record_start) {
+  if (status == -1) {
+    const std::uint64_t into = unit_position(head_unit) - record_start;
+    note_failure_context("record " + std::to_string(record) +
+                         " of bigtrn.hds is cut short: the file ends " + std::to_string(into) +
+                         " bytes into it, where a record has " + std::to_string(record_bytes));
+  }
   report_failure(status == -1 ? msg::end_of_file : status, head_unit);
+}
+
+std::uint32_t byte_swapped(std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  return (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+}
+
+// What a header whose layer the tool cannot take says about the file it came from. The
+// usual cases are files of another make: most significant byte first, reals of 8 bytes
+// (a 52-byte header), a 4-byte length before and after every record, more layers.
+std::string what_the_file_is(std::int32_t step, std::int32_t row_count, std::int32_t layer) {
+  if (byte_swapped(layer) >= 1 && byte_swapped(layer) <= 1000 && layer > 1000)
+    return "the file looks written most significant byte first";
+  if (step == 44)
+    return "the file looks written with record markers (the length 44 before the header)";
+  if (row_count == 209 && layer == 104)
+    return "the file looks written with 8-byte reals (a 52-byte header: the counts stand "
+           "4 bytes later)";
+  if (layer > 1 && layer <= 1000) return "the file looks to hold more than one layer per time step";
+  return "the header does not match that layout";
+}
+
+// The words for a layer the tool cannot take, noted before its check fails.
+void note_bad_layer(std::int64_t record, std::int32_t step, std::int32_t period,
+                    std::int32_t column_count, std::int32_t row_count, std::int32_t layer) {
+  note_failure_context(
+      "record " + std::to_string(record) + " of bigtrn.hds has time step " +
+      std::to_string(step) + ", stress period " + std::to_string(period) + ", column count " +
+      std::to_string(column_count) + ", row count " + std::to_string(row_count) + ", layer " +
+      std::to_string(layer) +
+      "; kestrovan reads records of a 44-byte header and 104 x 209 single-precision heads, "
+      "one layer, least significant byte first, no record markers: " +
+      what_the_file_is(step, row_count, layer));
 }
 
 
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,
-             std::int32_t& status) {
+             std::int32_t& status, StepsSeen* seen) {
   static const FixedFormat one_value = FixedFormat::parse("(F10.5)");
   const Extents x{extent_of(first_extent), extent_of(second_extent), extent_of(layer_count)};
   // Every element a record's heads read fills is filled before it is used: a record that
@@ -68,12 +111,15 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
         StreamItem::text(label),         StreamItem::int32(column_count),
         StreamItem::int32(row_count),    StreamItem::int32(layer)};
     const std::uint64_t record_start = unit_position(head_unit);
+    const std::int64_t record = static_cast<std::int64_t>(record_start / record_bytes) + 1;
     read_stream(head_unit, header, &status);
     if (status != 0) {
       // Only an end of file before the first byte of a record ends the run normally.
       if (status == -1 && unit_position(head_unit) == record_start) return;
-      fail_read(status);
+      fail_read(status, record, record_start);
     }
+    if (layer < 1 || layer > x.layers)
+      note_bad_layer(record, step, period, column_count, row_count, layer);
 
     // The heads fill HD1(J, 1..second_extent, layer) row by row: one item per row J,
     // its values landing first_extent floats apart. Together the items fill the block
@@ -89,13 +135,19 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
         heads.push_back(StreamItem::real32s(row, static_cast<std::size_t>(x.second), x.first));
     }
     read_stream(head_unit, heads, &status);
-    if (status != 0) fail_read(status);
+    if (status != 0) fail_read(status, record, record_start);
+    if (seen != nullptr) {
+      ++seen->records;
+      seen->last_step = step;
+      seen->last_period = period;
+    }
 
     sum_42_12 = sum_42_12 + hd1(HD1, x, 42, 12, 1);
     sum_42_13 = sum_42_13 + hd1(HD1, x, 42, 13, 1);
     sum_43_12 = sum_43_12 + hd1(HD1, x, 43, 12, 1);
 
     if (period == trigger_period && step == trigger_step) {
+      if (seen != nullptr) seen->chosen_step_met = true;
       sum_42_12 = sum_42_12 / record_divisor;
       sum_42_13 = sum_42_13 / record_divisor;
       sum_43_12 = sum_43_12 / record_divisor;

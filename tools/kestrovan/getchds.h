@@ -14,7 +14,16 @@
 ///
 /// Failures end the program: a file that ends inside a record 24, a read error 39 (the
 /// partial record adds nothing), a header whose layer lies outside 1..`layer_count` 408
-/// before any head of it is read, no memory for HD1 41, refused output 47 or 38.
+/// before any head of it is read, no memory for HD1 41, refused output 47 or 38. Each
+/// says below its message what was found in the file.
+///
+/// `seen`, when given, keeps count of the whole records read, across calls.
+struct StepsSeen {
+  std::int64_t records = 0;       ///< whole records read
+  std::int32_t last_step = 0;     ///< time step of the last whole record
+  std::int32_t last_period = 0;   ///< stress period of the last whole record
+  bool chosen_step_met = false;   ///< time step 2 of stress period 343 was read
+};
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,
-             std::int32_t& status);
+             std::int32_t& status, StepsSeen* seen = nullptr);

@@ -29,8 +29,21 @@ void kestrovan() {
   float sum_43_12 = 0.0f;
   float total_time = 0.0f;
   std::int32_t status = 0;
+  StepsSeen seen;
   while (status == 0) {
-    GETCHDS(104, 209, 1, sum_42_12, sum_42_13, sum_43_12, total_time, status);
+    GETCHDS(104, 209, 1, sum_42_12, sum_42_13, sum_43_12, total_time, status, &seen);
+  }
+  // A file that ends before the chosen step has no result: reporting success would let
+  // a calibration loop take the differences of an earlier run for this one's.
+  if (!seen.chosen_step_met) {
+    if (seen.records == 0)
+      note_failure_context("bigtrn.hds is empty: it holds no time step 2 of stress period 343");
+    else
+      note_failure_context("bigtrn.hds ends after " + std::to_string(seen.records) +
+                           " records (the last is time step " + std::to_string(seen.last_step) +
+                           " of stress period " + std::to_string(seen.last_period) +
+                           ") without time step 2 of stress period 343");
+    report_failure(msg::end_of_file, 2);
   }
 
   close_unit(2);

@@ -14,7 +14,10 @@ bool is_terminal(int fd) noexcept { return os_calls().isatty(fd) == 1; }
 void occupy_closed_stream(int fd) noexcept {
   // Only EBADF says the descriptor is closed; any other refusal leaves the stream alone.
   if (os_calls().fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) return;
-  int got = retry_after_signal([] { return os_calls().open("/dev/null", O_RDONLY, 0); });
+  // Held in the direction the stream serves: reads of standard input see an empty
+  // stream, writes to standard output or error are taken and discarded.
+  const int direction = fd == 0 ? O_RDONLY : O_WRONLY;
+  int got = retry_after_signal([&] { return os_calls().open("/dev/null", direction, 0); });
   if (got >= 0 && got != fd) {
     os_calls().dup2(got, fd);
     os_calls().close(got);

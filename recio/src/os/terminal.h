@@ -9,7 +9,8 @@ namespace recio {
 bool is_terminal(int fd) noexcept;
 
 /// Holds a standard stream (0, 1 or 2) that the parent left closed open on /dev/null,
-/// so that no file opened later takes its number. The stream is held for reading.
+/// so that no file opened later takes its number: standard input for reading, standard
+/// output and error for writing (what is written to them is discarded).
 void occupy_closed_stream(int fd) noexcept;
 
 /// Writes `text` to the process's terminal device, not to any of its (possibly
