@@ -129,11 +129,12 @@ void check(const Result &r, int status, const std::string &message, const std::s
     EXPECT_EQ(r.status, status);
     // A run that ends with status 1 after one of the header-stripping tool's own two
     // messages says on standard error which record and value it could not read.
-    if (console_set && status == 1)
+    if (console_set && status == 1) {
       EXPECT_TRUE(r.err.rfind("quellbarn: in.dat ", 0) == 0 && lines_of(r.err).size() == 1)
           << r.err;
-    else
+    } else {
       EXPECT_EQ(r.err, "");
+    }
   } else if (console_set) {
     expect_diagnostic(r, status, message);
   } else {

@@ -138,9 +138,10 @@ TEST(ClosedStandardOutput, OmbrelEchoIsDiscarded) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     ASSERT_TRUE(dir.exists("Ombrel_Report.out"));
-    if (!long_listings)
+    if (!long_listings) {
       EXPECT_EQ(dir.read("Ombrel_Report.out"),
                 "   2.33333333333333     \r\n   2.00000000000000     \r\n");
+    }
   }
 }
 
