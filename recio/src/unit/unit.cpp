@@ -222,6 +222,7 @@ OsError Unit::append_record(std::string_view bytes) {
   if (OsError e = begin_output()) return e;
   out_.append(bytes);
   out_.append(line_end_);
+  record_ends_.push_back(out_.size());
   position_ += bytes.size() + line_end_.size();
   if (out_.size() >= output_flush_size) return flush();
   return {};
@@ -230,15 +231,27 @@ OsError Unit::append_record(std::string_view bytes) {
 OsError Unit::flush() {
   if (write_error_) {
     out_.clear();
+    record_ends_.clear();
     return write_error_;
   }
   if (!out_.empty()) {
+    const std::uint64_t base = position_ - out_.size();
     OsResult r = file_.write_all(out_.data(), out_.size());
-    out_.clear();
     if (r.error) {
       write_error_ = r.error;
-      return write_error_;
+      if (r.count > 0 && !console_ && kind_ == FileKind::regular) {
+        // The file took part of the output: it keeps the whole records of it and, on
+        // the first output after open or rewind, nothing of its older content. A file
+        // that refuses the cut too stays as the refusal left it.
+        const auto after = std::upper_bound(record_ends_.begin(), record_ends_.end(), r.count);
+        const std::size_t whole = after == record_ends_.begin() ? 0 : *(after - 1);
+        if (whole < r.count || cut_pending_) (void)file_.truncate_at(base + whole);
+        cut_pending_ = false;
+      }
     }
+    out_.clear();
+    record_ends_.clear();
+    if (r.error) return write_error_;
   }
   if (cut_pending_) {
     cut_pending_ = false;

@@ -80,7 +80,9 @@ public:
   OsError append_open_record(std::string_view bytes);
   /// Appends bytes outside any record (console line movements, questions).
   OsError append_bytes(std::string_view bytes);
-  /// Writes held-back output, and cuts the file where a record asked for it.
+  /// Writes held-back output, and cuts the file where a record asked for it. When the
+  /// file refuses the output part way (a full disk, a file-size limit), a regular file
+  /// is cut back to the end of the last whole record it took.
   OsError flush();
 
   // Position and connection ---------------------------------------------------------
@@ -126,8 +128,11 @@ private:
   std::size_t in_end_ = 0;
   std::string spill_;  ///< a record that crosses the end of the buffer
 
-  // Output held back: to be written at offset position_ - out_.size().
+  // Output held back: to be written at offset position_ - out_.size(). record_ends_
+  // holds where in out_ each whole record ends, so that a write refused part way can
+  // leave the file at the end of a whole record.
   std::string out_;
+  std::vector<std::size_t> record_ends_;
   OsError write_error_;
 };
 
