@@ -15,12 +15,7 @@
 #include <string>
 #include <vector>
 
-// g++ 12 reports a false -Wrestrict inside std::string once the oracle is inlined at -O2
-// (GCC bug 105329).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "oracle/exact_decimal.h"
-#pragma GCC diagnostic pop
 #include "support/value_text.h"
 
 namespace recio {
