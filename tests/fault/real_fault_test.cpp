@@ -26,18 +26,6 @@ constexpr bool sanitized = false;
 // ---------------------------------------------------------------------------
 // Inputs of a small, complete run of each tool, and what the run writes
 
-const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
-const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
-const std::string ombrel_report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
-const std::vector<std::string> records = array_records_of();
-const std::string hcond2 = join_records(records, "\n");
-const std::string hcond3 = pellarin_output(records, array_records);
-
-std::string ombrel_echo() {
-  return echo_of_lines(front_listing) +
-         echo_of_lines(right_listing.substr(right_listing.find('\n') + 1));
-}
-
 struct ToolRun {
   std::string tool;
   std::string input;        ///< standard input
@@ -64,6 +52,21 @@ const std::vector<ToolRun> &tool_runs() {
   return runs;
 }
 
+// What a tool shows when the writes to its output file are refused: quellbarn, after
+// its two prompts, the diagnostic of the refused write with errno `code`; the others
+// severe error `number` with `text` for that file, ombrel after its echo.
+void expect_output_refused(const ToolRun &t, const Result &r, const TempDir &dir, int code,
+                           int number, const std::string &text) {
+  if (t.tool == "quellbarn") {
+    expect_diagnostic(r, 12, refused_call("write", code, 20));
+    EXPECT_EQ(r.out, quellbarn_until_output);
+  } else {
+    const int unit = t.tool == "ombrel" ? 100 : 3;
+    expect_severe(r, number, severe(number, text, unit, abs_path(dir, t.output)));
+    EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
+  }
+}
+
 const ToolRun &tool_run_of(const std::string &tool) {
   for (const ToolRun &t : tool_runs())
     if (t.tool == tool)
@@ -74,11 +77,6 @@ const ToolRun &tool_run_of(const std::string &tool) {
 void lay_out(const TempDir &dir, const ToolRun &t) {
   for (const auto &[name, bytes] : t.inputs)
     dir.write(name, bytes);
-}
-
-Files plus(Files files, const std::string &name, const std::string &bytes) {
-  files[name] = bytes;
-  return files;
 }
 
 // ---------------------------------------------------------------------------
@@ -108,14 +106,7 @@ TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsWhatFitted) {
     const Measured r = run_piped(t.tool, full, t.input, s);
     expect_files(snapshot(full),
                  plus(t.inputs, t.output, t.output_bytes.substr(0, s.file_size_limit)));
-    if (t.tool == "quellbarn") {
-      expect_diagnostic(r, 12, refused_call("write", EFBIG, 20));
-      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
-    } else {
-      const int unit = t.tool == "ombrel" ? 100 : 3;
-      expect_severe(r, 38, severe(38, "error during write", unit, abs_path(full, t.output)));
-      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
-    }
+    expect_output_refused(t, r, full, EFBIG, 38, "error during write");
   }
 }
 
@@ -139,7 +130,7 @@ TEST(DirectoryForAFile, TheOpenFails) {
       {"kestrovan", "bigtrn.hds", 2, ""},
       {"kestrovan", "Kestrovan.out", 3, ""},
       {"quellbarn", "in.dat", 10, input_prompt},
-      {"quellbarn", "out.dat", 20, input_prompt + "- file in.dat read ok.\n\n" + output_prompt},
+      {"quellbarn", "out.dat", 20, quellbarn_until_output},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tool + " with " + c.directory + " a directory");
@@ -179,16 +170,9 @@ TEST(ReadOnlyOutput, TheFirstRecordWrittenIsRefused) {
     ChildSetup s;
     s.unprivileged = true;
     const Result r = run_tool(t.tool, dir, t.input, s);
-    if (t.tool == "quellbarn") {
-      // Opened for reading only, the unit's held-back output is refused by the system
-      // when the unit is closed.
-      expect_diagnostic(r, 12, refused_call("write", EBADF, 20));
-      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
-    } else {
-      const int unit = t.tool == "ombrel" ? 100 : 3;
-      expect_severe(r, 47, severe(47, "write to READONLY file", unit, abs_path(dir, t.output)));
-      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
-    }
+    // Quellbarn opens it for reading only, so the unit's held-back output is refused by
+    // the system when the unit is closed.
+    expect_output_refused(t, r, dir, EBADF, 47, "write to READONLY file");
     expect_files(snapshot(dir), plus(t.inputs, t.output, earlier));
   }
 }
