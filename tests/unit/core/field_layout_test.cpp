@@ -60,6 +60,24 @@ void expect_fields(std::span<const Case> cases, Field field) {
   }
 }
 
+// A value in a field of a width and digit count of its own.
+struct NarrowCase {
+  double value;
+  int w;
+  int d;
+  const char* field;
+};
+
+// The field field(value, w, d) of each case is the one its row gives; `descriptor` ("F"
+// or "G") names the layout in the trace.
+template <class Field>
+void expect_narrow_fields(const char* descriptor, std::span<const NarrowCase> cases, Field field) {
+  for (const NarrowCase& c : cases) {
+    SCOPED_TRACE(show(c.value) + " " + descriptor + std::to_string(c.w) + "." + std::to_string(c.d));
+    EXPECT_EQ(field(c.value, c.w, c.d), c.field);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Fw.d
 
@@ -89,12 +107,6 @@ TEST(LayoutF, HalfwayValues) {
 }
 
 TEST(LayoutF, NarrowFields) {
-  struct NarrowCase {
-    double value;
-    int w;
-    int d;
-    const char* field;
-  };
   const NarrowCase cases[] = {
       // The leading "0" needs a column of its own; the minus sign comes first.
       {-0.5, 7, 5, "-.50000"},
@@ -126,10 +138,7 @@ TEST(LayoutF, NarrowFields) {
       {inf, 3, 2, "Inf"},
       {inf, 2, 2, "**"},
   };
-  for (const NarrowCase& c : cases) {
-    SCOPED_TRACE(show(c.value) + " F" + std::to_string(c.w) + "." + std::to_string(c.d));
-    EXPECT_EQ(f_field(c.value, c.w, c.d), c.field);
-  }
+  expect_narrow_fields("F", cases, [](double x, int w, int d) { return f_field(x, w, d); });
 }
 
 TEST(LayoutF, WideFieldsShowTheExactValue) {
@@ -207,12 +216,6 @@ TEST(LayoutG, FormIsChosenOnPDigits) {
 }
 
 TEST(LayoutG, NarrowFields) {
-  struct NarrowCase {
-    double value;
-    int w;
-    int d;
-    const char* field;
-  };
   const NarrowCase cases[] = {
       {-1234567.0, 12, 6, "-.123457E+07"},
       {-1234567.0, 11, 6, "***********"},
@@ -231,10 +234,7 @@ TEST(LayoutG, NarrowFields) {
       {inf, 3, 6, "***"},
       {1.0, 10, 0, "**********"},
   };
-  for (const NarrowCase& c : cases) {
-    SCOPED_TRACE(show(c.value) + " G" + std::to_string(c.w) + "." + std::to_string(c.d));
-    EXPECT_EQ(g_field(c.value, c.w, c.d), c.field);
-  }
+  expect_narrow_fields("G", cases, [](double x, int w, int d) { return g_field(x, w, d); });
 }
 
 // ---------------------------------------------------------------------------
