@@ -72,6 +72,17 @@ inline std::string exponent_part(int e) {
   return s;
 }
 
+/// `text` (digits and a point, or a point and what follows it) with a minus sign when
+/// `negative`, right-justified in w columns; asterisks when the two do not fit. With
+/// `zero_before_point` a "0" goes before the point when a column is left for it.
+inline std::string signed_field(std::string text, bool negative, bool zero_before_point, int w) {
+  const int needed = static_cast<int>(text.size()) + (negative ? 1 : 0);
+  if (needed > w) return stars(w);
+  if (zero_before_point && w - needed >= 1) text = "0" + text;
+  if (negative) text = "-" + text;
+  return right_justified(text, w);
+}
+
 inline Decimal round_sig(const Decimal& exact, int n, Tie tie, FieldNotes* notes) {
   if (notes != nullptr && halfway_significant(exact, n)) notes->tie = true;
   return round_significant(exact, n, tie);
@@ -111,18 +122,10 @@ inline std::string field_f(int w, int d, double x, const Decimal& exact, Tie tie
   const bool negative = !zero && std::signbit(x);
   const int exponent = zero ? 0 : r.exponent;
   const int int_digits = std::max(exponent, 0);
-  const int needed = int_digits + 1 + d + (negative ? 1 : 0);
-  if (needed > w) return stars(w);
   // Decimal j (place value 10^-j) is digit D(exponent + j); leading zeros come out of
   // digit_at for positions below 1.
-  std::string text = digit_run(r, 1, int_digits) + "." + digit_run(r, exponent + 1, exponent + d);
-  if (int_digits == 0) {
-    // Columns left over by the point and the fraction; a minus sign takes the first.
-    const int free_columns = w - (1 + d);
-    if ((!negative && free_columns >= 1) || (negative && free_columns >= 2)) text = "0" + text;
-  }
-  if (negative) text = "-" + text;
-  return right_justified(text, w);
+  return signed_field(digit_run(r, 1, int_digits) + "." + digit_run(r, exponent + 1, exponent + d),
+                      negative, int_digits == 0, w);
 }
 
 /// Gw.d of x without scale factor.
@@ -159,13 +162,7 @@ inline std::string field_g(int w, int d, double x, const Decimal& exact, Tie tie
   }
   // Exponent form: d significant digits rounded afresh from the exact value.
   const Decimal r = round_sig(exact, d, tie, notes);
-  std::string text = "." + digit_run(r, 1, d) + exponent_part(r.exponent);
-  const int needed = d + 5 + (negative ? 1 : 0);
-  if (needed > w) return stars(w);
-  const int free_columns = w - (d + 5);  // a minus sign takes the first of these
-  if ((!negative && free_columns >= 1) || (negative && free_columns >= 2)) text = "0" + text;
-  if (negative) text = "-" + text;
-  return right_justified(text, w);
+  return signed_field("." + digit_run(r, 1, d) + exponent_part(r.exponent), negative, true, w);
 }
 
 /// Gw.d of x under scale factor 1.
