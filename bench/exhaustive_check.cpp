@@ -4,10 +4,11 @@
 // (halfway values away from zero); a reproducible stream of binary64 values goes through
 // G15.6 (to even) and the 24-column free-format field (to even). For each value the
 // library's field (recio_core's layout_f, layout_g_scale1, layout_g, layout_real24) is
-// compared with a field built here from the exact decimal expansion of the value
-// (tests/oracle/exact_decimal.h, big-integer arithmetic) and the layout rules of each
-// edit descriptor, written out again independently of the library. The reference
-// layouts are checked against the documented field tables before any sweep starts.
+// compared with the reference field of tests/oracle/reference_layouts.h, built from the
+// exact decimal expansion of the value (tests/oracle/exact_decimal.h, big-integer
+// arithmetic) and the layout rules of each edit descriptor, written out independently
+// of the library. The reference layouts are checked against the documented field tables
+// (tests/oracle/field_tables.h) before any sweep starts.
 //
 // usage: exhaustive_check [--sweeps=LIST] [--threads=N] [--first=BITS] [--last=BITS]
 //                         [--count=N] [--seed=N] [--max-print=N]
@@ -23,21 +24,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/field_layout.h"
-// g++ 12 reports a false -Wrestrict inside std::string assignment once the oracle's
-// digit conversion is inlined at -O2 (GCC bug 105329); the code is correct.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "oracle/exact_decimal.h"
-#pragma GCC diagnostic pop
+#include "oracle/field_tables.h"
+#include "oracle/reference_layouts.h"
 
 namespace {
 
@@ -45,207 +43,13 @@ namespace oracle = recio::oracle;
 using oracle::Decimal;
 using oracle::Tie;
 
-// ---------------------------------------------------------------------------------------
-// Reference fields, built from the exact digits only.
-// ---------------------------------------------------------------------------------------
-
-std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
-
-// Blanks and then `text`; asterisks when the text does not fit.
-std::string right_justified(const std::string& text, int w) {
-  const int n = static_cast<int>(text.size());
-  return n > w ? stars(w) : blanks(w - n) + text;
-}
-
-// `text` and then blanks; asterisks when the text does not fit.
-std::string left_justified(const std::string& text, int w) {
-  const int n = static_cast<int>(text.size());
-  return n > w ? stars(w) : text + blanks(w - n);
-}
-
-// Digit D_i (from 1) of a magnitude 0.D1 D2 ... x 10^exponent: '0' outside the digits held.
-char digit_at(const Decimal& v, int i) {
-  return i >= 1 && i <= static_cast<int>(v.digits.size())
-             ? v.digits[static_cast<std::size_t>(i - 1)]
-             : '0';
-}
-
-// Digits D_from ... D_to.
-std::string digit_run(const Decimal& v, int from, int to) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s.push_back(digit_at(v, i));
-  return s;
-}
-
-// "E", a sign and two digits; beyond 99 the sign and three digits without "E".
-std::string exponent_part(int e) {
-  const int magnitude = e < 0 ? -e : e;
-  std::string s;
-  if (magnitude <= 99) s.push_back('E');
-  s.push_back(e < 0 ? '-' : '+');
-  if (magnitude > 99) s.push_back(static_cast<char>('0' + magnitude / 100 % 10));
-  s.push_back(static_cast<char>('0' + magnitude / 10 % 10));
-  s.push_back(static_cast<char>('0' + magnitude % 10));
-  return s;
-}
-
-// What the reference met while building the last field on this thread: an exact
-// halfway case in one of its roundings, and a fixed-form (not exponent-form) layout.
-thread_local bool met_tie = false;
-thread_local bool met_fixed = false;
-
-Decimal round_sig(const Decimal& exact, int n, Tie tie) {
-  if (oracle::halfway_significant(exact, n)) met_tie = true;
-  return oracle::round_significant(exact, n, tie);
-}
-
-Decimal round_frac(const Decimal& exact, int d, Tie tie) {
-  if (oracle::halfway_fractional(exact, d)) met_tie = true;
-  return oracle::round_fractional(exact, d, tie);
-}
-
-// Fw.d of x, whose exact expansion is `exact` (unused for NaN and infinities).
-std::string ref_f(int w, int d, double x, Tie tie, const Decimal& exact) {
-  if (std::isnan(x)) return w < 3 ? stars(w) : right_justified("NaN", w);
-  if (std::isinf(x)) {
-    const bool minus = x < 0;
-    const int s = minus ? 1 : 0;
-    std::string text;
-    if (w >= 8 + s) {
-      text = "Infinity";
-    } else if (w >= 3 + s) {
-      text = "Inf";
-    } else {
-      return stars(w);
-    }
-    return right_justified(minus ? "-" + text : text, w);
-  }
-  const Decimal r = round_frac(exact, d, tie);
-  const bool zero = r.digits.empty();
-  const bool negative = !zero && std::signbit(x);
-  const int exponent = zero ? 0 : r.exponent;
-  const int int_digits = std::max(exponent, 0);
-  const int needed = int_digits + 1 + d + (negative ? 1 : 0);
-  if (needed > w) return stars(w);
-  // Decimal j (place value 10^-j) is digit D(exponent + j); leading zeros come out of
-  // digit_at for positions below 1.
-  std::string text = digit_run(r, 1, int_digits) + "." + digit_run(r, exponent + 1, exponent + d);
-  if (int_digits == 0) {
-    // Columns left over by the point and the fraction; a minus sign takes the first.
-    const int free_columns = w - (1 + d);
-    if ((!negative && free_columns >= 1) || (negative && free_columns >= 2)) text = "0" + text;
-  }
-  if (negative) text = "-" + text;
-  return right_justified(text, w);
-}
-
-// Gw.d without scale factor.
-std::string ref_g(int w, int d, double x, Tie tie, const Decimal& exact) {
-  if (std::isnan(x)) return w - 4 < 3 ? stars(w) : right_justified("NaN", w);
-  if (std::isinf(x)) return left_justified(x < 0 ? " -Infinity" : " Infinity", w);
-  if (x == 0) return ref_f(w - 4, d - 1, 0.0, tie, Decimal{}) + "    ";
-  const bool negative = std::signbit(x);
-  // The choice of form is made on the value rounded to P significant digits.
-  const int s0 = exact.exponent;
-  const int p = std::min(w, std::max(17, d + 2) + s0);
-  bool exponent_form = true;
-  int k = 0;
-  if (p >= 1) {
-    const Decimal r = round_sig(exact, p, tie);
-    const int s = r.exponent;
-    bool nines = true;
-    for (int i = 1; i <= d; ++i) nines = nines && digit_at(r, i) == '9';
-    if (s < -1 || s >= d + 1) {
-      exponent_form = true;
-    } else if (nines && digit_at(r, d + 1) >= '5') {
-      exponent_form = s >= d;
-      k = s + 1;
-    } else {
-      exponent_form = s == -1;
-      k = s;
-    }
-  }
-  if (!exponent_form) {
-    met_fixed = true;
-    return ref_f(w - 4, d - k, x, tie, exact) + "    ";
-  }
-  // Exponent form: d significant digits rounded afresh from the exact value.
-  const Decimal r = round_sig(exact, d, tie);
-  std::string text = "." + digit_run(r, 1, d) + exponent_part(r.exponent);
-  const int needed = d + 5 + (negative ? 1 : 0);
-  if (needed > w) return stars(w);
-  const int free_columns = w - (d + 5);  // a minus sign takes the first of these
-  if ((!negative && free_columns >= 1) || (negative && free_columns >= 2)) text = "0" + text;
-  if (negative) text = "-" + text;
-  return right_justified(text, w);
-}
+using oracle::exact_of;
+using oracle::FieldNotes;
+using oracle::FieldRow;
 
 // Set when a 1PG14.7 value meets the one case the layout rules leave open: a carry that
 // raises u and moves the value to a form whose rounding no longer carries.
 std::atomic<bool> g_scale1_open_case{false};
-
-// Gw.d under scale factor 1.
-std::string ref_g_scale1(int w, int d, double x, Tie tie, const Decimal& exact) {
-  if (std::isnan(x) || std::isinf(x)) {
-    const std::string word = std::isnan(x) ? "NaN" : "Inf";
-    return left_justified(std::signbit(x) ? "-" + word : word, w);
-  }
-  if (x == 0)
-    return right_justified("0." + std::string(static_cast<std::size_t>(d - 1), '0'), w - 4) +
-           "    ";
-  const bool negative = std::signbit(x);
-  int u = exact.exponent;  // 10^(u-1) <= |x| < 10^u
-  for (;;) {
-    const bool fixed = u >= 0 && u <= d;
-    const Decimal r = round_sig(exact, fixed ? d : d + 1, tie);
-    if (r.exponent > u) {  // carry into a new leading digit: choose again
-      u = r.exponent;
-      continue;
-    }
-    if (r.exponent != u) g_scale1_open_case = true;
-    if (fixed) {
-      met_fixed = true;
-      std::string text =
-          (u == 0 ? std::string("0") : digit_run(r, 1, u)) + "." + digit_run(r, u + 1, d);
-      if (negative) text = "-" + text;
-      if (static_cast<int>(text.size()) > w - 4) return stars(w);
-      return right_justified(text, w - 4) + "    ";
-    }
-    std::string text = digit_run(r, 1, 1) + "." + digit_run(r, 2, d + 1) + exponent_part(u - 1);
-    if (negative) text = "-" + text;
-    return right_justified(text, w);
-  }
-}
-
-// The 24-column free-format field of an 8-byte real.
-std::string ref_real24(double x, const Decimal& exact) {
-  if (std::isnan(x)) return " NaN" + blanks(20);
-  if (std::isinf(x)) return x < 0 ? " -Infinity" + blanks(14) : " Infinity" + blanks(15);
-  if (x == 0) return "  0.000000000000000E+000";
-  const bool negative = std::signbit(x);
-  const Decimal m = round_sig(exact, 15, Tie::to_even);
-  const int k = m.exponent;  // digits before the point; 0 <= k <= 15 means 0.1 <= m < 10^15
-  if (k >= 0 && k <= 15) {
-    met_fixed = true;
-    std::string text =
-        (k == 0 ? std::string("0") : digit_run(m, 1, k)) + "." + digit_run(m, k + 1, 15);
-    if (negative) text = "-" + text;
-    return right_justified(text, 19) + blanks(5);
-  }
-  const Decimal r = round_sig(exact, 16, Tie::to_even);
-  const int e = r.exponent - 1;  // x = d1.d2...d16 x 10^e
-  const int magnitude = e < 0 ? -e : e;
-  std::string text = digit_run(r, 1, 1) + "." + digit_run(r, 2, 16) + "E" + (e < 0 ? "-" : "+");
-  text.push_back(static_cast<char>('0' + magnitude / 100));
-  text.push_back(static_cast<char>('0' + magnitude / 10 % 10));
-  text.push_back(static_cast<char>('0' + magnitude % 10));
-  if (negative) text = "-" + text;
-  return right_justified(text, 24);
-}
-
-Decimal exact_of(double x) { return std::isfinite(x) ? oracle::exact_decimal(x) : Decimal{}; }
 
 // ---------------------------------------------------------------------------------------
 // The four formats under test: the library's field and the reference field.
@@ -268,129 +72,57 @@ std::string fast_field(Format f, double x) {
   return std::string(buf, static_cast<std::size_t>(format_width[f]));
 }
 
-std::string reference_field(Format f, double x, const Decimal& exact) {
-  met_tie = false;
-  met_fixed = false;
+// The reference field of x; `notes` tells what building it met.
+std::string reference_field(Format f, double x, const Decimal& exact, FieldNotes& notes) {
+  notes = {};
+  std::string field;
   switch (f) {
-    case f10_5: return ref_f(10, 5, x, Tie::to_even, exact);
-    case pg14_7: return ref_g_scale1(14, 7, x, Tie::away_from_zero, exact);
-    case g15_6: return ref_g(15, 6, x, Tie::to_even, exact);
-    case real24: return ref_real24(x, exact);
+    case f10_5: field = oracle::field_f(10, 5, x, exact, Tie::to_even, &notes); break;
+    case pg14_7: field = oracle::field_g_scale1(14, 7, x, exact, Tie::away_from_zero, &notes); break;
+    case g15_6: field = oracle::field_g(15, 6, x, exact, Tie::to_even, &notes); break;
+    case real24: field = oracle::field_real24(x, exact, &notes); break;
     default: std::abort();
   }
+  if (notes.open_case) g_scale1_open_case = true;
+  return field;
 }
 
 // ---------------------------------------------------------------------------------------
 // Self-check of the reference layouts against the documented field tables.
 // ---------------------------------------------------------------------------------------
 
-struct TableRow {
-  double x;
-  const char* field;
-};
-
-float f32_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
-
 const double nan64 = std::numeric_limits<double>::quiet_NaN();
 const double inf64 = std::numeric_limits<double>::infinity();
 
-const std::vector<TableRow> g15_6_rows = {
-    {0.0, "    0.00000    "},
-    {-0.0, "    0.00000    "},
-    {0.1, "   0.100000    "},
-    {0.5, "   0.500000    "},
-    {1.0, "    1.00000    "},
-    {-2.5, "   -2.50000    "},
-    {10.0, "    10.0000    "},
-    {123.456, "    123.456    "},
-    {123456.0, "    123456.    "},
-    {999999.4, "    999999.    "},
-    {999999.5, "   0.100000E+07"},
-    {1234567.0, "   0.123457E+07"},
-    {-1234567.0, "  -0.123457E+07"},
-    {0.9999996, "    1.00000    "},
-    {9.9999996, "    10.0000    "},
-    {0.09999996, "   0.100000    "},
-    {0.05, "   0.500000E-01"},
-    {0.000123456789, "   0.123457E-03"},
-    {1.5E-05, "   0.150000E-04"},
-    {1.0E+100, "   0.100000+101"},
-    {-1.0E-300, "  -0.100000-299"},
-    {std::numeric_limits<double>::max(), "   0.179769+309"},
-    {std::numeric_limits<double>::denorm_min(), "   0.494066-323"},
-    {nan64, "            NaN"},
-    {inf64, " Infinity      "},
-    {-inf64, " -Infinity     "},
-    // Halfway at 6 significant digits, rounded to the even neighbour.
-    {0.0009765625, "   0.976562E-03"},
-};
+// A documented table and the rows this check adds to it.
+std::vector<FieldRow> rows(std::span<const FieldRow> table, std::initializer_list<FieldRow> more) {
+  std::vector<FieldRow> all(table.begin(), table.end());
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
 
-const std::vector<TableRow> f10_5_rows = {
-    {0.0f, "   0.00000"},
-    {-0.0f, "   0.00000"},
-    {0.1f, "   0.10000"},
-    {1.5f, "   1.50000"},
-    {-0.5f, "  -0.50000"},
-    {-2.25f, "  -2.25000"},
-    {0.00000762939453125f, "   0.00001"},
-    {-0.000004f, "   0.00000"},
-    {1234.5f, "1234.50000"},
-    {9999.99f, "9999.99023"},
-    {-999.5f, "-999.50000"},
-    {10000.0f, "**********"},
-    {-1000.0f, "**********"},
-    {static_cast<double>(std::numeric_limits<float>::quiet_NaN()), "       NaN"},
-    {static_cast<double>(std::numeric_limits<float>::infinity()), "  Infinity"},
-    {-static_cast<double>(std::numeric_limits<float>::infinity()), " -Infinity"},
-    // Halfway at 5 decimals, rounded to the even neighbour.
-    {0.015625f, "   0.01562"},
-};
+const std::vector<FieldRow> g15_6_rows =
+    rows(oracle::g15_6_table, {
+                                  // Halfway at 6 significant digits, rounded to the even neighbour.
+                                  {0.0009765625, "   0.976562E-03"},
+                              });
 
-const std::vector<TableRow> pg14_7_rows = {
-    {0.0f, "  0.000000    "},
-    {-0.0f, "  0.000000    "},
-    {1.0f, "  1.000000    "},
-    {-2.5f, " -2.500000    "},
-    {0.5f, " 0.5000000    "},
-    {-0.5f, "-0.5000000    "},
-    {0.1f, " 0.1000000    "},
-    {0.25f, " 0.2500000    "},
-    {7.0f, "  7.000000    "},
-    {100.0f, "  100.0000    "},
-    {123.456f, "  123.4560    "},
-    {1234.5f, "  1234.500    "},
-    {9999999.0f, "  9999999.    "},
-    {10000000.0f, " 1.0000000E+07"},
-    {12345678.0f, " 1.2345678E+07"},
-    {1.0E+10f, " 1.0000000E+10"},
-    {0.05f, " 5.0000001E-02"},
-    {static_cast<double>(f32_bits(0x3dcccccc)), " 9.9999994E-02"},  // largest below 0.1
-    {-0.0015f, "-1.5000000E-03"},
-    {1.0E-05f, " 9.9999997E-06"},
-    {static_cast<double>(std::numeric_limits<float>::max()), " 3.4028235E+38"},
-    {static_cast<double>(std::numeric_limits<float>::denorm_min()), " 1.4012985E-45"},
-    {static_cast<double>(std::numeric_limits<float>::infinity()), "Inf           "},
-    {-static_cast<double>(std::numeric_limits<float>::infinity()), "-Inf          "},
-};
+const std::vector<FieldRow> f10_5_rows =
+    rows(oracle::f10_5_table, {
+                                  // Halfway at 5 decimals, rounded to the even neighbour.
+                                  {0.015625f, "   0.01562"},
+                              });
 
-const std::vector<TableRow> real24_rows = {
-    {1.5, "   1.50000000000000     "},
-    {2.3333333333333335, "   2.33333333333333     "},
-    {-45.67, "  -45.6700000000000     "},
-    {0.1, "  0.100000000000000     "},
-    {999999999999999.4, "   999999999999999.     "},
-    {999999999999999.5, "  9.999999999999995E+014"},
-    {0.05, "  5.000000000000000E-002"},
-    {-0.001234, " -1.234000000000000E-003"},
-    {1.0E-300, "  1.000000000000000E-300"},
-    {0.0, "  0.000000000000000E+000"},
-    {nan64, " NaN                    "},
-    // The two means of the documented three-line listings.
-    {7.0 / 3.0, "   2.33333333333333     "},
-    {2.0, "   2.00000000000000     "},
-};
+const std::vector<FieldRow> pg14_7_rows = rows(oracle::g14_7_scale1_table, {});
 
-const std::vector<TableRow>& rows_of(Format f) {
+const std::vector<FieldRow> real24_rows =
+    rows(oracle::real24_table, {
+                                   // The two means of the documented three-line listings.
+                                   {7.0 / 3.0, "   2.33333333333333     "},
+                                   {2.0, "   2.00000000000000     "},
+                               });
+
+const std::vector<FieldRow>& rows_of(Format f) {
   switch (f) {
     case f10_5: return f10_5_rows;
     case pg14_7: return pg14_7_rows;
@@ -403,11 +135,13 @@ const std::vector<TableRow>& rows_of(Format f) {
 int check_reference_tables() {
   int wrong = 0;
   for (int f = 0; f < format_count; ++f) {
-    for (const TableRow& row : rows_of(static_cast<Format>(f))) {
-      const std::string got = reference_field(static_cast<Format>(f), row.x, exact_of(row.x));
+    for (const FieldRow& row : rows_of(static_cast<Format>(f))) {
+      FieldNotes notes;
+      const std::string got =
+          reference_field(static_cast<Format>(f), row.value, exact_of(row.value), notes);
       if (got != row.field) {
         std::printf("reference self-check %s: x=%.17g field [%s], table [%s]\n", format_name[f],
-                    row.x, got.c_str(), row.field);
+                    row.value, got.c_str(), row.field);
         ++wrong;
       }
     }
@@ -421,7 +155,7 @@ int check_reference_tables() {
                 {6, 5, -0.5, "******"},  {2, 0, nan64, "**"},       {3, 0, -inf64, "***"},
                 {4, 0, -inf64, "-Inf"},  {8, 0, -inf64, "    -Inf"}};
   for (const auto& n : narrow) {
-    const std::string got = ref_f(n.w, n.d, n.x, Tie::to_even, exact_of(n.x));
+    const std::string got = oracle::field_f(n.w, n.d, n.x, exact_of(n.x), Tie::to_even);
     if (got != n.field) {
       std::printf("reference self-check F%d.%d: x=%.17g field [%s], expected [%s]\n", n.w, n.d, n.x,
                   got.c_str(), n.field);
@@ -476,15 +210,28 @@ void report_mismatch(Format f, const char* where, const std::string& fast, const
   std::fflush(stdout);
 }
 
-// Compares the library's field of x with the reference field; true when they agree.
-bool check_value(Format f, double x, const Decimal& exact, const char* where, Tally& t) {
+// Compares the library's field of x with the reference field and counts it in t; a
+// mismatch is reported at the place where() names (made only then). Returns what the
+// reference met.
+template <class Where>
+FieldNotes check_value(Format f, double x, const Decimal& exact, Tally& t, Where where) {
+  FieldNotes notes;
   const std::string fast = fast_field(f, x);
-  const std::string ref = reference_field(f, x, exact);
+  const std::string ref = reference_field(f, x, exact, notes);
   ++t.checked[f];
-  if (fast == ref) return true;
-  ++t.mismatched[f];
-  report_mismatch(f, where, fast, ref);
-  return false;
+  if (fast != ref) {
+    ++t.mismatched[f];
+    report_mismatch(f, where().c_str(), fast, ref);
+  }
+  return notes;
+}
+
+// check_value for one value of a sweep, its exact ties and fixed forms counted too.
+template <class Where>
+void sweep_value(Format f, double x, const Decimal& exact, Tally& t, Where where) {
+  const FieldNotes notes = check_value(f, x, exact, t, where);
+  t.ties[f] += notes.tie ? 1 : 0;
+  t.fixed[f] += notes.fixed ? 1 : 0;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -538,16 +285,11 @@ Tally sweep_binary32(const Options& o) {
       const Decimal exact = exact_of(x);
       for (Format f : {f10_5, pg14_7}) {
         if (!o.run[f]) continue;
-        const bool same = fast_field(f, x) == reference_field(f, x, exact);
-        t.ties[f] += met_tie ? 1 : 0;
-        t.fixed[f] += met_fixed ? 1 : 0;
-        if (same) {
-          ++t.checked[f];
-          continue;
-        }
-        char where[64];
-        std::snprintf(where, sizeof where, "bits=0x%08" PRIx64 " (%.9g)", b, x);
-        check_value(f, x, exact, where, t);
+        sweep_value(f, x, exact, t, [&] {
+          char where[64];
+          std::snprintf(where, sizeof where, "bits=0x%08" PRIx64 " (%.9g)", b, x);
+          return std::string(where);
+        });
       }
     }
   });
@@ -625,17 +367,12 @@ Tally sweep_binary64(const Options& o) {
       const Decimal exact = exact_of(x);
       for (Format f : {g15_6, real24}) {
         if (!o.run[f]) continue;
-        const bool same = fast_field(f, x) == reference_field(f, x, exact);
-        t.ties[f] += met_tie ? 1 : 0;
-        t.fixed[f] += met_fixed ? 1 : 0;
-        if (same) {
-          ++t.checked[f];
-          continue;
-        }
-        char where[96];
-        std::snprintf(where, sizeof where, "sample=%" PRIu64 " bits=0x%016" PRIx64 " (%.17g)", i,
-                      std::bit_cast<std::uint64_t>(x), x);
-        check_value(f, x, exact, where, t);
+        sweep_value(f, x, exact, t, [&] {
+          char where[96];
+          std::snprintf(where, sizeof where, "sample=%" PRIu64 " bits=0x%016" PRIx64 " (%.17g)", i,
+                        std::bit_cast<std::uint64_t>(x), x);
+          return std::string(where);
+        });
       }
     }
   });
@@ -646,10 +383,12 @@ Tally check_fast_tables(const Options& o) {
   Tally t;
   for (int f = 0; f < format_count; ++f) {
     if (!o.run[f]) continue;
-    for (const TableRow& row : rows_of(static_cast<Format>(f))) {
-      char where[64];
-      std::snprintf(where, sizeof where, "table value %.17g", row.x);
-      check_value(static_cast<Format>(f), row.x, exact_of(row.x), where, t);
+    for (const FieldRow& row : rows_of(static_cast<Format>(f))) {
+      check_value(static_cast<Format>(f), row.value, exact_of(row.value), t, [&] {
+        char where[64];
+        std::snprintf(where, sizeof where, "table value %.17g", row.value);
+        return std::string(where);
+      });
     }
   }
   return t;

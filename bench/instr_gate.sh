@@ -9,12 +9,13 @@
 set -euo pipefail
 build=$(cd "${1:?usage: instr_gate.sh <release-build-dir> [--update]}" && pwd)
 mode=${2:-check}
-here=$(cd "$(dirname "$0")" && pwd)
-examples=$here/../examples
-baseline=$here/instr_baseline.txt
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_name=instr_gate
+baseline=$bench_here/instr_baseline.txt
 limit_percent=10
 
-command -v valgrind >/dev/null || { echo "instr_gate: valgrind is not installed" >&2; exit 2; }
+command -v valgrind >/dev/null || { bench_say "valgrind is not installed"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,23 +23,23 @@ trap 'rm -rf "$work"' EXIT
 count() {
   local log=$work/callgrind.log
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" <"${input:-/dev/null}" \
-    >/dev/null 2>"$log" || { cat "$log" >&2; echo "instr_gate: $1 failed" >&2; exit 1; }
+    >/dev/null 2>"$log" || { cat "$log" >&2; bench_say "$1 failed"; exit 1; }
   sed -n 's/.*Collected : \([0-9][0-9]*\).*/\1/p' "$log"
 }
 
 declare -A counts
 mkdir -p "$work/ombrel" "$work/pellarin" "$work/kestrovan" "$work/quellbarn"
 
-cp "$examples/flowfrontface.dat" "$examples/flowrightface.dat" "$work/ombrel/"
+cp "$examples_dir/flowfrontface.dat" "$examples_dir/flowrightface.dat" "$work/ombrel/"
 counts[ombrel]=$(cd "$work/ombrel" && input=/dev/null count "$build/tools/ombrel")
 
-cp "$examples/hcond2.ref" "$examples/TValues.dat" "$work/pellarin/"
+cp "$examples_dir/hcond2.ref" "$examples_dir/TValues.dat" "$work/pellarin/"
 counts[pellarin]=$(cd "$work/pellarin" && input=/dev/null count "$build/tools/pellarin")
 
 "$build/examples/gen_bigtrn" "$work/kestrovan/bigtrn.hds" 700 >/dev/null
 counts[kestrovan]=$(cd "$work/kestrovan" && input=/dev/null count "$build/tools/kestrovan")
 
-cp "$examples/quellbarn_in.dat" "$work/quellbarn/"
+cp "$examples_dir/quellbarn_in.dat" "$work/quellbarn/"
 printf 'quellbarn_in.dat\nquellbarn_out.dat\n' >"$work/quellbarn/names"
 counts[quellbarn]=$(cd "$work/quellbarn" && input=names count "$build/tools/quellbarn")
 
@@ -51,13 +52,13 @@ if [ "$mode" = --update ]; then
   exit 0
 fi
 
-[ -f "$baseline" ] || { echo "instr_gate: no baseline $baseline (run with --update)" >&2; exit 2; }
+[ -f "$baseline" ] || { bench_say "no baseline $baseline (run with --update)"; exit 2; }
 status=0
 printf '%-10s %15s %15s %8s\n' tool baseline now change
 while read -r tool base; do
   case $tool in '#'*|'') continue ;; esac
   now=${counts[$tool]:-}
-  [ -n "$now" ] || { echo "instr_gate: no count for $tool" >&2; status=1; continue; }
+  [ -n "$now" ] || { bench_say "no count for $tool"; status=1; continue; }
   change=$(awk -v a="$base" -v b="$now" 'BEGIN { printf "%+.1f%%", (b - a) * 100 / a }')
   verdict=ok
   if awk -v a="$base" -v b="$now" -v l="$limit_percent" 'BEGIN { exit !(b > a * (1 + l / 100)) }'; then

@@ -30,19 +30,16 @@
 # program failed or wrote something unexpected, 2 for a usage error.
 set -u
 export LC_ALL=C
-usage="usage: run_all.sh <release-bench-build-dir> [work-dir] [runs] [cpu]"
-build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
-work_dir=${2:-$build_dir/bench-all}
-runs=${3:-7}
-[[ $runs =~ ^[0-9]+$ ]] && (( runs >= 5 )) || { echo "run_all: runs must be at least 5" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_name=run_all
+bench_args "usage: run_all.sh <release-bench-build-dir> [work-dir] [runs] [cpu]" bench-all "$@"
+[[ $runs =~ ^[0-9]+$ ]] && (( runs >= 5 )) || { bench_say "runs must be at least 5"; exit 2; }
 small_runs=$(( 3 * runs ))
 cpu=${4:-}
 if [ -n "$cpu" ]; then
-  taskset -pc "$cpu" $$ >/dev/null || { echo "run_all: cannot bind to processor $cpu" >&2; exit 2; }
+  taskset -pc "$cpu" $$ >/dev/null || { bench_say "cannot bind to processor $cpu"; exit 2; }
 fi
-here=$(cd "$(dirname "$0")" && pwd)
-examples=$here/../examples
-
 # The straightforward build of ombrel took 2.0 s on the 200,000-line pair with its echo
 # to /dev/null; the listing job is to be at least 8 times faster than that.
 listing_reference_ms=2000
@@ -50,26 +47,21 @@ listing_speedup=8
 
 tools=$build_dir/tools
 bench=$build_dir/bench
-for p in "$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" \
-         "$bench/gen_heads" "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" \
-         "$bench/floor_listing" "$bench/floor_array" /usr/bin/time; do
-  [ -x "$p" ] || { echo "run_all: missing $p (cmake --preset release-bench && cmake --build --preset release-bench)" >&2; exit 2; }
-done
-[ -f "$examples/TValues.dat" ] || { echo "run_all: missing $examples/TValues.dat" >&2; exit 2; }
-mkdir -p "$work_dir/bin" || exit 2
-work_dir=$(cd "$work_dir" && pwd)
+programs=("$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" "$bench/gen_heads"
+          "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" "$bench/floor_listing"
+          "$bench/floor_array")
+missing_hint="(cmake --preset release-bench && cmake --build --preset release-bench)"
+require_programs "${programs[@]}" /usr/bin/time
+[ -f "$examples_dir/TValues.dat" ] || { bench_say "missing $examples_dir/TValues.dat"; exit 2; }
+make_work_dir bin
 # The programs are copied first, so that a rebuild of the build directory during the run
 # cannot change them between one timed run and the next.
-for p in "$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" "$bench/gen_heads" \
-         "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" "$bench/floor_listing" \
-         "$bench/floor_array"; do
-  cp "$p" "$work_dir/bin/" || exit 2
-done
+cp "${programs[@]}" "$work_dir/bin/" || exit 2
 tools=$work_dir/bin
 bench=$work_dir/bin
 rss_log=$work_dir/time.log
 
-fail() { echo "run_all: $*" >&2; exit 1; }
+fail() { bench_say "$*"; exit 1; }
 
 # Runs "$@" in the current directory, standard input from $in (default /dev/null),
 # standard output to $out (default /dev/null); appends the wall time in microseconds
@@ -91,29 +83,16 @@ peak_rss() {
   for _ in 1 2; do
     /usr/bin/time -v -o "$rss_log" "$@" <"${in:-/dev/null}" >"${out:-/dev/null}" ||
       fail "$* failed in $PWD"
-    kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$rss_log")
+    kib=$(peak_kib "$rss_log")
     (( kib > best )) && best=$kib
   done
   echo "$best"
 }
 
 # Median of a file of microsecond times, in milliseconds.
-median_ms() {
-  sort -n "$1" | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f", m / 1000 }'
-}
+median_ms() { median %.2f 1000 <"$1"; }
 commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
-size_of() { stat -c %s "$1"; }
-warm() { for f in "$@"; do cat "$f" >/dev/null; cat "$f" >/dev/null; done; }
-
-# Bytes quellbarn writes for an ncol x nrow array: per row, ncol/7 records of 105
-# characters and CR LF, and a shorter last record for the remaining values.
-array_output_bytes() {
-  local ncol=$1 nrow=$2 row
-  row=$(( ncol / 7 * 107 ))
-  (( ncol % 7 > 0 )) && row=$(( row + ncol % 7 * 15 + 2 ))
-  echo $(( row * nrow ))
-}
 
 rows=()
 # Adds a table row: job workload tool_ms floor_label floor_ms time_target(or -) rss rss_ceiling(or -)
@@ -158,7 +137,7 @@ done
 d=$work_dir/hcond
 mkdir -p "$d"
 "$bench/gen_hcond" "$d/hcond2.ref" || fail "gen_hcond"
-cp "$examples/TValues.dat" "$d/" || fail "copying TValues.dat"
+cp "$examples_dir/TValues.dat" "$d/" || fail "copying TValues.dat"
 for size in 209x104 3000x3000; do
   d=$work_dir/array-$size
   mkdir -p "$d"

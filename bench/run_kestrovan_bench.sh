@@ -8,30 +8,14 @@
 # (default 7). Prints the median wall time of each, their ratio, and the peak resident
 # set of kestrovan (largest over its runs, from /usr/bin/time -v).
 set -u
-usage="usage: run_kestrovan_bench.sh <bench-build-dir> [work-dir] [runs]"
-build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
-work_dir=${2:-$build_dir/bench-kestrovan}
-runs=${3:-7}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "usage: run_kestrovan_bench.sh <bench-build-dir> [work-dir] [runs]" bench-kestrovan "$@"
 kestrovan=$build_dir/tools/kestrovan
 gen=$build_dir/bench/gen_heads
-for p in "$kestrovan" "$gen" /usr/bin/time; do
-  [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }
-done
-mkdir -p "$work_dir" || exit 2
-
-now_ns() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Runs "$@" under /usr/bin/time -v; prints "<wall ns> <peak RSS KiB>". Exit status kept.
-timed() {
-  local log=$work_dir/time.log start end status
-  start=$(now_ns)
-  /usr/bin/time -v -o "$log" "$@"
-  status=$?
-  end=$(now_ns)
-  echo "$(( end - start )) $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log")"
-  return $status
-}
+require_programs "$kestrovan" "$gen" /usr/bin/time
+make_work_dir
+time_log=$work_dir/time.log
 
 printf '%-8s %10s %12s %12s %7s %14s %12s\n' records bytes "cat ms" "kestrovan ms" ratio "kestrovan KiB" "cat KiB"
 for records in 700 5000; do
@@ -39,21 +23,21 @@ for records in 700 5000; do
   file=$dir/bigtrn.hds
   mkdir -p "$dir"
   want=$(( records * 86988 ))
-  if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne "$want" ]; then
+  if [ ! -f "$file" ] || [ "$(size_of "$file")" -ne "$want" ]; then
     "$gen" "$file" "$records" || exit 1
   fi
-  cat "$file" > /dev/null; cat "$file" > /dev/null
+  warm "$file"
   : > "$dir/cat.t"; : > "$dir/kes.t"
   for (( i = 0; i < runs; i++ )); do
-    timed sh -c 'exec cat "$1" > /dev/null' sh "$file" >> "$dir/cat.t" || exit 1
+    timed_rss "$dir/cat.t" sh -c 'exec cat "$1" > /dev/null' sh "$file" || exit 1
     rm -f "$dir/Kestrovan.out"
-    (cd "$dir" && timed "$kestrovan") >> "$dir/kes.t" || { echo "kestrovan failed" >&2; exit 1; }
-    [ "$(stat -c %s "$dir/Kestrovan.out")" -eq 24 ] || { echo "unexpected Kestrovan.out" >&2; exit 1; }
+    (cd "$dir" && timed_rss "$dir/kes.t" "$kestrovan") || { echo "kestrovan failed" >&2; exit 1; }
+    [ "$(size_of "$dir/Kestrovan.out")" -eq 24 ] || { echo "unexpected Kestrovan.out" >&2; exit 1; }
   done
-  cat_ms=$(awk '{ print $1 / 1e6 }' "$dir/cat.t" | median)
-  kes_ms=$(awk '{ print $1 / 1e6 }' "$dir/kes.t" | median)
-  kes_rss=$(awk '$2 > m { m = $2 } END { print m }' "$dir/kes.t")
-  cat_rss=$(awk '$2 > m { m = $2 } END { print m }' "$dir/cat.t")
+  cat_ms=$(median_wall_ms "$dir/cat.t")
+  kes_ms=$(median_wall_ms "$dir/kes.t")
+  kes_rss=$(largest_rss "$dir/kes.t")
+  cat_rss=$(largest_rss "$dir/cat.t")
   printf '%-8s %10s %12.1f %12.1f %7.2f %14s %12s\n' "$records" "$want" "$cat_ms" "$kes_ms" \
     "$(awk -v a="$kes_ms" -v b="$cat_ms" 'BEGIN { print a / b }')" "$kes_rss" "$cat_rss"
 done

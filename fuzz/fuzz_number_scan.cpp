@@ -7,6 +7,7 @@
 // decimal value written in plain form, and the bits must agree; logical constants and
 // the words INF, INFINITY and NAN are checked against their fixed results.
 #include "core/number_scan.h"
+#include "support/value_text.h"
 #include "support/scan_message.h"
 
 #include <algorithm>
@@ -34,19 +35,7 @@ using recio::ScanError;
   std::abort();
 }
 
-std::string hex_bits(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g (bits 0x%016llx)", v,
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
-  return text;
-}
-
-std::string hex_bits(float v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.9g (bits 0x%08x)", static_cast<double>(v),
-                static_cast<unsigned>(std::bit_cast<std::uint32_t>(v)));
-  return text;
-}
+using test_support::show;
 
 // The token a statement hands to a scanner: from the start up to the next character
 // that ends a value, never empty.
@@ -177,7 +166,7 @@ void check_real8(std::string_view token) {
     const bool truth = c0 == 'T' || (c0 == '.' && c1 == 'T');
     const double want = truth ? -1.0 : 0.0;
     if (s.error != ScanError::none || std::bit_cast<std::uint64_t>(s.value) != std::bit_cast<std::uint64_t>(want))
-      fail(who, token, "logical constant gave " + hex_bits(s.value));
+      fail(who, token, "logical constant gave " + show(s.value));
     return;
   }
   // Words: I or N first, or first after a sign.
@@ -187,12 +176,12 @@ void check_real8(std::string_view token) {
     const bool negative = token[0] == '-';
     if (word == "INF" || word == "INFINITY") {
       if (s.error != ScanError::none || !std::isinf(s.value) || std::signbit(s.value) != negative)
-        fail(who, token, "infinity gave " + hex_bits(s.value));
+        fail(who, token, "infinity gave " + show(s.value));
     } else if (word == "NAN") {
       const auto bits = std::bit_cast<std::uint64_t>(s.value);
       if (s.error != ScanError::none || !std::isnan(s.value) || (bits & (1ULL << 51)) == 0 ||
           std::signbit(s.value) != negative)
-        fail(who, token, "not-a-number gave " + hex_bits(s.value));
+        fail(who, token, "not-a-number gave " + show(s.value));
     } else if (message != 64) {
       fail(who, token, "unknown word gave message " + std::to_string(message));
     }
@@ -200,7 +189,7 @@ void check_real8(std::string_view token) {
   }
   Number n;
   if (!parse_number(token, n)) {
-    if (s.error == ScanError::none) fail(who, token, "not a number, yet read as " + hex_bits(s.value));
+    if (s.error == ScanError::none) fail(who, token, "not a number, yet read as " + show(s.value));
     return;
   }
   const double want = expected_value<double>(n, n.digits, n.exponent - n.fraction);
@@ -208,7 +197,7 @@ void check_real8(std::string_view token) {
     if (s.error != ScanError::overflow) fail(who, token, "expected an overflow (64)");
   } else if (s.error != ScanError::none ||
              std::bit_cast<std::uint64_t>(s.value) != std::bit_cast<std::uint64_t>(want)) {
-    fail(who, token, "expected " + hex_bits(want) + ", got " + hex_bits(s.value) +
+    fail(who, token, "expected " + show(want) + ", got " + show(s.value) +
                          " with message " + std::to_string(message));
   }
 }
@@ -258,14 +247,14 @@ void check_real4(std::string_view token) {
   const bool negative = token[0] == '-';
   if (word == "INF") {
     if (s.error != ScanError::none || !std::isinf(s.value) || std::signbit(s.value) != negative)
-      fail(who, token, "infinity gave " + hex_bits(s.value));
+      fail(who, token, "infinity gave " + show(s.value));
     return;
   }
   if (word == "NAN") {
     const auto bits = std::bit_cast<std::uint32_t>(s.value);
     if (s.error != ScanError::none || !std::isnan(s.value) || (bits & (1U << 22)) == 0 ||
         std::signbit(s.value) != negative)
-      fail(who, token, "not-a-number gave " + hex_bits(s.value));
+      fail(who, token, "not-a-number gave " + show(s.value));
     return;
   }
   Number n;
@@ -285,7 +274,7 @@ void check_real4(std::string_view token) {
     if (s.error != ScanError::real4_overflow) fail(who, token, "expected an overflow (176)");
   } else if (s.error != ScanError::none ||
              std::bit_cast<std::uint32_t>(s.value) != std::bit_cast<std::uint32_t>(want)) {
-    fail(who, token, "expected " + hex_bits(want) + ", got " + hex_bits(s.value) +
+    fail(who, token, "expected " + show(want) + ", got " + show(s.value) +
                          " with message " + std::to_string(message));
   }
 }

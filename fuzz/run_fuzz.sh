@@ -21,14 +21,19 @@ fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-targets=(read_free read_free_internal read_record read_stream console_read_free number_scan digits)
-# Longest input per target: records of a few thousand bytes (a text value beyond the
-# 2049-character limit fits), stream files of a few thousand, tokens of up to a
-# thousand characters, and the fixed 15 bytes of a real with its digit counts.
-declare -A max_len=(
-  [read_free]=4096 [read_free_internal]=4096 [read_record]=4096 [read_stream]=8192
-  [console_read_free]=2048 [number_scan]=1024 [digits]=16
-)
+# The targets and the longest input of each, from fuzz/targets.txt (read by the
+# build as well).
+targets=()
+declare -A max_len=()
+while read -r name len _; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  if ! [[ "$len" =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz/targets.txt: no longest input for $name" >&2
+    exit 2
+  fi
+  targets+=("$name")
+  max_len[$name]=$len
+done <fuzz/targets.txt
 
 if [[ -n "${RECIO_FUZZ_BIN:-}" ]]; then
   bin="$(cd "$RECIO_FUZZ_BIN" && pwd)"

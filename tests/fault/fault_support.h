@@ -2,6 +2,9 @@
 // fixtures.
 #pragma once
 
+#include "support/ombrel_listing.h"
+#include "support/test_bytes.h"
+#include "support/tool_dirs.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +30,15 @@
 namespace fault {
 
 namespace fs = std::filesystem;
+using test_support::abs_path;
+using test_support::join_lines;
+using test_support::le32;
+using test_support::le_float;
+using test_support::lines_of;
+using test_support::ombrel::echo_of;
+using test_support::ombrel::listing;
+using test_support::ombrel::listing_line;
+using test_support::ombrel::nan_field;
 using tool_run::Result;
 using tool_run::TempDir;
 
@@ -87,11 +97,8 @@ inline void apply_child_setup() {
     ::close(0);
   if (c.close_stdout)
     ::close(1);
-  if (c.unprivileged && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-        ::setresuid(65534, 65534, 65534) != 0)
-      ::_exit(126);
-  }
+  if (c.unprivileged)
+    test_support::become_unprivileged();
   if (c.file_size_limit != RLIM_INFINITY) {
     rlimit l{c.file_size_limit, c.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &l) != 0)
@@ -221,6 +228,12 @@ inline bool seam_compiled_in(const fs::path &log) { return fs::exists(log); }
 /// Every entry of a directory: regular files by content, anything else as "<dir>".
 using Files = std::map<std::string, std::string>;
 
+/// `files` with the file `name` holding `bytes`.
+inline Files plus(Files files, const std::string &name, const std::string &bytes) {
+  files[name] = bytes;
+  return files;
+}
+
 inline Files snapshot(const TempDir &dir) {
   Files files;
   for (const auto &e : fs::directory_iterator(dir.path())) {
@@ -250,28 +263,10 @@ inline void expect_files(const Files &actual, const Files &expected) {
       ADD_FAILURE() << name << " should not exist (" << bytes.size() << " bytes)";
 }
 
-/// The path a tool resolves a relative file name to, as its messages show it.
-inline std::string abs_path(const TempDir &dir, const std::string &name) {
-  return (fs::canonical(dir.path()) / name).string();
-}
-
 /// "recio: severe (N): <text>, unit U, file P" of the first three tools.
 inline std::string severe(int number, const std::string &text, int unit, const std::string &path) {
   return "recio: severe (" + std::to_string(number) + "): " + text + ", unit " +
          std::to_string(unit) + ", file " + path;
-}
-
-inline std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos)
-      nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return lines;
 }
 
 /// Standard error of a failure of the first three tools: the message line, then the
@@ -304,39 +299,10 @@ inline std::string refused_call(const std::string &call, int code, int unit) {
 // ---------------------------------------------------------------------------
 // Ombrel: listings and their echo
 
-inline const std::string ombrel_front_header =
-    "  CELL-BY-CELL FLOW TERMS   FLOW FRONT FACE   ROW 42 COLUMN 12 LAYER 1";
-inline const std::string ombrel_right_header =
-    "  CELL-BY-CELL FLOW TERMS   FLOW RIGHT FACE   ROW 42 COLUMN 12 LAYER 1";
+inline const std::string &ombrel_front_header = test_support::ombrel::front_header;
+inline const std::string &ombrel_right_header = test_support::ombrel::right_header;
 
-/// A listing line of output time `time` whose value field (columns 56 to 75) begins
-/// with `value`.
-inline std::string listing_line(int time, const std::string &value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "  TIME STEP %4d STRESS PERIOD %4d  CELL (42,12)", 1, time);
-  std::string line(text);
-  line.resize(55, ' ');
-  return line + value;
-}
-
-/// A header and one line per value, LF-ended.
-inline std::string listing(const std::string &header, const std::vector<std::string> &values) {
-  std::string bytes = header + "\n";
-  for (std::size_t i = 0; i < values.size(); ++i)
-    bytes += listing_line(static_cast<int>(i + 1), values[i]) + "\n";
-  return bytes;
-}
-
-/// The console echo of one line: the line as the 400-byte JUNK, six records of a blank
-/// and up to 79 characters.
-inline std::string echo_of(std::string line) {
-  line.resize(400, ' ');
-  std::string out;
-  for (std::size_t start = 0; start < line.size(); start += 79)
-    out += " " + line.substr(start, 79) + "\n";
-  return out;
-}
-
+/// The console echo of each line of `bytes`.
 inline std::string echo_of_lines(const std::string &bytes) {
   std::string out;
   for (const std::string &l : lines_of(bytes))
@@ -344,7 +310,18 @@ inline std::string echo_of_lines(const std::string &bytes) {
   return out;
 }
 
-inline const std::string nan_field = " NaN" + std::string(20, ' ');
+/// A small complete run: a header and three lines in each listing, and what it writes.
+inline const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
+inline const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
+inline const std::string ombrel_report =
+    "   2.33333333333333     \r\n   2.00000000000000     \r\n";
+
+/// The echo of the small run. The right listing's header is read free-format and not
+/// echoed.
+inline std::string ombrel_echo() {
+  return echo_of_lines(front_listing) +
+         echo_of_lines(right_listing.substr(right_listing.find('\n') + 1));
+}
 
 // ---------------------------------------------------------------------------
 // Pellarin: array files
@@ -369,13 +346,6 @@ inline std::vector<std::string> array_records_of(std::size_t count = array_recor
                                                           : rec);
   }
   return recs;
-}
-
-inline std::string join_records(const std::vector<std::string> &recs, const std::string &end) {
-  std::string bytes;
-  for (const std::string &r : recs)
-    bytes += r + end;
-  return bytes;
 }
 
 /// Replacement values 3, 12.5 and 7, one per record.
@@ -403,23 +373,15 @@ inline std::string pellarin_output(const std::vector<std::string> &recs, std::si
   return out;
 }
 
+/// A small complete run: the layer array of array_records_of() and what it becomes.
+inline const std::vector<std::string> pellarin_records = array_records_of();
+inline const std::string hcond2 = join_lines(pellarin_records, "\n");
+inline const std::string hcond3 = pellarin_output(pellarin_records, array_records);
+
 // ---------------------------------------------------------------------------
 // Kestrovan: head files
 
 inline constexpr std::size_t head_record_bytes = 86988;
-
-inline std::string le32(std::uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i)
-    s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
-}
-
-inline std::string le_float(float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, 4);
-  return le32(bits);
-}
 
 /// One saved time step with the heads of cells (42,12), (42,13) and (43,12).
 inline std::string head_record(std::int32_t step, std::int32_t period, float h42_12, float h42_13,
@@ -453,8 +415,10 @@ inline const std::string output_prompt = "Enter name for output formatted real a
 inline const std::string quellbarn_in = "3 2\n1.0 -2.5 0.05\n100, 7 0.25\n";
 inline const std::string quellbarn_out = "   1.000000      -2.500000      5.0000001E-02\r\n"
                                          "   100.0000       7.000000      0.2500000    \r\n";
+/// Standard output, redirected, of a run that has read in.dat, up to the output name.
+inline const std::string quellbarn_until_output =
+    input_prompt + "- file in.dat read ok.\n\n" + output_prompt;
 /// Standard output, redirected, of a run that reads in.dat and writes out.dat.
-inline const std::string quellbarn_transcript =
-    input_prompt + "- file in.dat read ok.\n\n" + output_prompt + "- file out.dat read ok.\n";
+inline const std::string quellbarn_transcript = quellbarn_until_output + "- file out.dat read ok.\n";
 
 } // namespace fault

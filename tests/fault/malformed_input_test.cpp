@@ -146,8 +146,8 @@ void check(const Result &r, int status, const std::string &message, const std::s
 // ---------------------------------------------------------------------------
 // Ombrel: both listings
 
-const std::string right_ok = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
-const std::string front_ok = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
+// The listings are those of the small complete run (front_listing, right_listing);
+// the means a report can hold:
 const std::string mean_2_33 = "   2.33333333333333     ";
 const std::string mean_2 = "   2.00000000000000     ";
 const std::string mean_1 = "   1.00000000000000     ";
@@ -208,48 +208,48 @@ TEST(OmbrelMalformed, FrontListing) {
   const std::string long_line =
       listing(ombrel_front_header, {"1.0 " + megabyte_of_words(), "2.0", "4.0"});
   const std::string token_2049 =
-      std::string(2049, 'H') + "\n" + front_ok.substr(front_ok.find('\n') + 1);
+      std::string(2049, 'H') + "\n" + front_listing.substr(front_listing.find('\n') + 1);
   const std::string token_2050 =
-      std::string(2050, 'H') + "\n" + front_ok.substr(front_ok.find('\n') + 1);
+      std::string(2050, 'H') + "\n" + front_listing.substr(front_listing.find('\n') + 1);
   const std::string data_2050 = listing(ombrel_front_header, {"1.0"}) + std::string(2050, 'x') +
                                 "\n" + listing_line(3, "4.0") + "\n";
 
   const OmbrelCase cases[] = {
-      {"empty", "", right_ok, 24, "flowfrontface.dat", eof, "", std::nullopt},
+      {"empty", "", right_listing, 24, "flowfrontface.dat", eof, "", std::nullopt},
       // A header without its line end is a record: no output time, means not-a-number.
-      {"cut inside the header", front_ok.substr(0, 12), right_ok, 0, "", "",
-       echo_of(front_ok.substr(0, 12)), report(nan_field, nan_field)},
-      {"cut inside a line before its value field", front_ok.substr(0, front_ok.find('\n') + 31),
-       right_ok, 24, "internal", eof, echo(front_ok.substr(0, front_ok.find('\n') + 31)),
+      {"cut inside the header", front_listing.substr(0, 12), right_listing, 0, "", "",
+       echo_of(front_listing.substr(0, 12)), report(nan_field, nan_field)},
+      {"cut inside a line before its value field", front_listing.substr(0, front_listing.find('\n') + 31),
+       right_listing, 24, "internal", eof, echo(front_listing.substr(0, front_listing.find('\n') + 31)),
        std::nullopt},
       {"cut right after the exponent sign of the last value",
-       cut_value.substr(0, cut_value.size() - 3), right_ok, 59, "internal", syntax,
+       cut_value.substr(0, cut_value.size() - 3), right_listing, 59, "internal", syntax,
        echo(cut_value.substr(0, cut_value.size() - 3)), std::nullopt},
-      {"last line without its line end", front_ok.substr(0, front_ok.size() - 1), right_ok, 0, "",
-       "", echo(front_ok, right_ok, 3), report(mean_2_33, mean_2)},
+      {"last line without its line end", front_listing.substr(0, front_listing.size() - 1), right_listing, 0, "",
+       "", echo(front_listing, right_listing, 3), report(mean_2_33, mean_2)},
       // Bytes outside the value field pass to the echo unchanged, whatever they are.
       {"every byte value in the header",
-       all_bytes_but_lf() + "\n" + front_ok.substr(front_ok.find('\n') + 1), right_ok, 0, "", "",
-       echo(all_bytes_but_lf() + "\n" + front_ok.substr(front_ok.find('\n') + 1), right_ok, 3),
+       all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1), right_listing, 0, "", "",
+       echo(all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1), right_listing, 3),
        report(mean_2_33, mean_2)},
-      {"NUL bytes in the header", with_nuls + front_ok.substr(front_ok.find('\n')), right_ok, 0, "",
-       "", echo(with_nuls + front_ok.substr(front_ok.find('\n')), right_ok, 3),
+      {"NUL bytes in the header", with_nuls + front_listing.substr(front_listing.find('\n')), right_listing, 0, "",
+       "", echo(with_nuls + front_listing.substr(front_listing.find('\n')), right_listing, 3),
        report(mean_2_33, mean_2)},
-      {"binary garbage in a value field", garbage_value, right_ok, 59, "internal", syntax,
+      {"binary garbage in a value field", garbage_value, right_listing, 59, "internal", syntax,
        echo(garbage_value.substr(0, garbage_value.find("garbage") + 8)), std::nullopt},
-      {"NUL bytes after a value", nul_value, right_ok, 59, "internal", syntax,
+      {"NUL bytes after a value", nul_value, right_listing, 59, "internal", syntax,
        echo(nul_value.substr(0, nul_value.find('\0') + 3)), std::nullopt},
-      {"bytes above 0x7F after a value", high_value, right_ok, 59, "internal", syntax,
+      {"bytes above 0x7F after a value", high_value, right_listing, 59, "internal", syntax,
        echo(high_value.substr(0, high_value.find("\xB0") + 2)), std::nullopt},
-      {"a line of 1 MiB", long_line, right_ok, 0, "", "", echo(long_line, right_ok, 3),
+      {"a line of 1 MiB", long_line, right_listing, 0, "", "", echo(long_line, right_listing, 3),
        report(mean_2_33, mean_2)},
-      {"a header of one 2049-character value", token_2049, right_ok, 0, "", "",
-       echo(token_2049, right_ok, 3), report(mean_2_33, mean_2)},
+      {"a header of one 2049-character value", token_2049, right_listing, 0, "", "",
+       echo(token_2049, right_listing, 3), report(mean_2_33, mean_2)},
       // A counting read that fails with 59 is a failure of the run, not the end of the
       // count: nothing is echoed and no report is written.
-      {"a header of one 2050-character value", token_2050, right_ok, 59, "flowfrontface.dat",
+      {"a header of one 2050-character value", token_2050, right_listing, 59, "flowfrontface.dat",
        syntax, "", std::nullopt},
-      {"a 2050-character value on the second data line", data_2050, right_ok, 59,
+      {"a 2050-character value on the second data line", data_2050, right_listing, 59,
        "flowfrontface.dat", syntax, "", std::nullopt},
   };
   for (const OmbrelCase &c : cases)
@@ -261,21 +261,21 @@ TEST(OmbrelMalformed, FrontValuesAtAndBeyondTheLimitsOfEightByteReals) {
     return listing(ombrel_front_header, values);
   };
   const OmbrelCase cases[] = {
-      {"near the largest finite value", front({"1.79769313486231E308"}), right_ok, 0, "", "",
-       echo(front({"1.79769313486231E308"}), right_ok, 1),
+      {"near the largest finite value", front({"1.79769313486231E308"}), right_listing, 0, "", "",
+       echo(front({"1.79769313486231E308"}), right_listing, 1),
        report("  1.797693134862310E+308", mean_2)},
-      {"the smallest subnormal", front({"4.9406564584125E-324"}), right_ok, 0, "", "",
-       echo(front({"4.9406564584125E-324"}), right_ok, 1),
+      {"the smallest subnormal", front({"4.9406564584125E-324"}), right_listing, 0, "", "",
+       echo(front({"4.9406564584125E-324"}), right_listing, 1),
        report("  4.940656458412465E-324", mean_2)},
-      {"below half the smallest subnormal", front({"2.4703282292062E-324"}), right_ok, 0, "", "",
-       echo(front({"2.4703282292062E-324"}), right_ok, 1),
+      {"below half the smallest subnormal", front({"2.4703282292062E-324"}), right_listing, 0, "", "",
+       echo(front({"2.4703282292062E-324"}), right_listing, 1),
        report("  0.000000000000000E+000", mean_2)},
       // The sum of two values near the largest overflows to infinity; no message.
       {"a sum beyond the largest", front({"1.79769313486231E308", "1.79769313486231E308"}),
-       right_ok, 0, "", "",
-       echo(front({"1.79769313486231E308", "1.79769313486231E308"}), right_ok, 2),
+       right_listing, 0, "", "",
+       echo(front({"1.79769313486231E308", "1.79769313486231E308"}), right_listing, 2),
        report(" Infinity" + std::string(15, ' '), mean_2)},
-      {"a value beyond the largest", front({"1.0", "1.79769313486232E308", "4.0"}), right_ok, 64,
+      {"a value beyond the largest", front({"1.0", "1.79769313486232E308", "4.0"}), right_listing, 64,
        "internal", "input conversion error", echo(front({"1.0", "1.79769313486232E308"})),
        std::nullopt},
   };
@@ -286,31 +286,31 @@ TEST(OmbrelMalformed, FrontValuesAtAndBeyondTheLimitsOfEightByteReals) {
 TEST(OmbrelMalformed, RightListing) {
   const std::string eof = "end-of-file during read";
   const std::string two_lines = listing(ombrel_right_header, {"2.0", "2.0"});
-  const std::string cut_line = right_ok.substr(0, right_ok.rfind('\n', right_ok.size() - 2) + 41);
+  const std::string cut_line = right_listing.substr(0, right_listing.rfind('\n', right_listing.size() - 2) + 41);
   const std::string header_2049 =
-      std::string(2049, 'H') + "\n" + right_ok.substr(right_ok.find('\n') + 1);
+      std::string(2049, 'H') + "\n" + right_listing.substr(right_listing.find('\n') + 1);
   const std::string header_2050 =
-      std::string(2050, 'H') + "\n" + right_ok.substr(right_ok.find('\n') + 1);
+      std::string(2050, 'H') + "\n" + right_listing.substr(right_listing.find('\n') + 1);
   const std::string garbage_header =
-      all_bytes_but_lf() + "\n" + right_ok.substr(right_ok.find('\n') + 1);
+      all_bytes_but_lf() + "\n" + right_listing.substr(right_listing.find('\n') + 1);
   const std::string long_header =
-      megabyte_of_words() + "\n" + right_ok.substr(right_ok.find('\n') + 1);
-  const std::string all_front = echo_of_lines(front_ok);
+      megabyte_of_words() + "\n" + right_listing.substr(right_listing.find('\n') + 1);
+  const std::string all_front = echo_of_lines(front_listing);
   const OmbrelCase cases[] = {
-      {"empty", front_ok, "", 24, "flowrightface.dat", eof, all_front, std::nullopt},
-      {"the header alone", front_ok, right_ok.substr(0, right_ok.find('\n') + 1), 24,
+      {"empty", front_listing, "", 24, "flowrightface.dat", eof, all_front, std::nullopt},
+      {"the header alone", front_listing, right_listing.substr(0, right_listing.find('\n') + 1), 24,
        "flowrightface.dat", eof, all_front, std::nullopt},
-      {"one line short", front_ok, two_lines, 24, "flowrightface.dat", eof,
-       echo(front_ok, two_lines, 2), std::nullopt},
-      {"last line cut before its value field", front_ok, cut_line, 24, "internal", eof,
-       echo(front_ok, cut_line, 3), std::nullopt},
-      {"every byte value in the header", front_ok, garbage_header, 0, "", "",
-       echo(front_ok, garbage_header, 3), report(mean_2_33, mean_2)},
-      {"a header of 1 MiB", front_ok, long_header, 0, "", "", echo(front_ok, long_header, 3),
+      {"one line short", front_listing, two_lines, 24, "flowrightface.dat", eof,
+       echo(front_listing, two_lines, 2), std::nullopt},
+      {"last line cut before its value field", front_listing, cut_line, 24, "internal", eof,
+       echo(front_listing, cut_line, 3), std::nullopt},
+      {"every byte value in the header", front_listing, garbage_header, 0, "", "",
+       echo(front_listing, garbage_header, 3), report(mean_2_33, mean_2)},
+      {"a header of 1 MiB", front_listing, long_header, 0, "", "", echo(front_listing, long_header, 3),
        report(mean_2_33, mean_2)},
-      {"a header of one 2049-character value", front_ok, header_2049, 0, "", "",
-       echo(front_ok, header_2049, 3), report(mean_2_33, mean_2)},
-      {"a header of one 2050-character value", front_ok, header_2050, 59, "flowrightface.dat",
+      {"a header of one 2049-character value", front_listing, header_2049, 0, "", "",
+       echo(front_listing, header_2049, 3), report(mean_2_33, mean_2)},
+      {"a header of one 2050-character value", front_listing, header_2050, 59, "flowrightface.dat",
        "list-directed I/O syntax error", all_front, std::nullopt},
   };
   for (const OmbrelCase &c : cases)
@@ -323,7 +323,7 @@ TEST(OmbrelMalformed, HundredMegabyteRecord) {
     SCOPED_TRACE("front listing of one record: a header and no output time");
     TempDir dir;
     write_big(dir, "flowfrontface.dat");
-    dir.write("flowrightface.dat", right_ok);
+    dir.write("flowrightface.dat", right_listing);
     const Measured r = run_measured("ombrel", dir);
     check(r, 0, "", echo_of(first_bytes_of_big(400)));
     EXPECT_EQ(dir.read("Ombrel_Report.out"), report(nan_field, nan_field));
@@ -332,25 +332,23 @@ TEST(OmbrelMalformed, HundredMegabyteRecord) {
   {
     SCOPED_TRACE("right listing of one record: a header and no line");
     TempDir dir;
-    dir.write("flowfrontface.dat", front_ok);
+    dir.write("flowfrontface.dat", front_listing);
     write_big(dir, "flowrightface.dat");
     const Measured r = run_measured("ombrel", dir);
     check(r, 24, severe(24, "end-of-file during read", 111, abs_path(dir, "flowrightface.dat")),
-          echo_of_lines(front_ok));
+          echo_of_lines(front_listing));
     EXPECT_FALSE(dir.exists("Ombrel_Report.out"));
     EXPECT_LE(r.max_rss_kb, rss_bound_kb(hundred_mib, 2));
   }
 }
 
 // ---------------------------------------------------------------------------
-// Pellarin: the replacement values and the array file
-
-const std::vector<std::string> array_ok = array_records_of();
-const std::string hcond2_ok = join_records(array_ok, "\n");
+// Pellarin: the replacement values and the array file of the small complete run
+// (pellarin_records, hcond2)
 
 // The output of the standard array with the fields of V1, V2 (row 42) and V3 (row 43).
 std::string patched_output(const std::string &v1, const std::string &v2, const std::string &v3) {
-  std::string out = pellarin_output(array_ok, array_records);
+  std::string out = pellarin_output(pellarin_records, array_records);
   const std::string g_12_5 = "    12.5000    ";
   const std::string row42 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    3.00000    " + g_12_5 + g_12_5;
   const std::string row43 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    7.00000    " + g_12_5 + g_12_5;
@@ -386,30 +384,30 @@ void run_pellarin_case(const PellarinCase &c) {
 TEST(PellarinMalformed, ReplacementValues) {
   const std::string eof = "end-of-file during read";
   const std::string syntax = "list-directed I/O syntax error";
-  const std::string complete = pellarin_output(array_ok, array_records);
+  const std::string complete = pellarin_output(pellarin_records, array_records);
   const PellarinCase cases[] = {
-      {"empty", "", hcond2_ok, 24, 1, eof, ""},
-      {"two values", "3\n12.5\n", hcond2_ok, 24, 1, eof, ""},
+      {"empty", "", hcond2, 24, 1, eof, ""},
+      {"two values", "3\n12.5\n", hcond2, 24, 1, eof, ""},
       // An exponent letter without digits means exponent 0; a sign without digits is
       // malformed.
-      {"cut after the exponent letter", "3\n12.5\n7E", hcond2_ok, 0, 1, "", complete},
-      {"cut after the exponent sign", "3\n12.5\n7E+", hcond2_ok, 59, 1, syntax, ""},
+      {"cut after the exponent letter", "3\n12.5\n7E", hcond2, 0, 1, "", complete},
+      {"cut after the exponent sign", "3\n12.5\n7E+", hcond2, 59, 1, syntax, ""},
       {"binary garbage", garbage(64, "\n\r\t ,/'\"()*TtFfIiNn0123456789+-.", 7) + "\n12.5\n7\n",
-       hcond2_ok, 59, 1, syntax, ""},
-      {"a NUL byte after a value", std::string("3\0\n12.5\n7\n", 10), hcond2_ok, 59, 1, syntax, ""},
-      {"a byte above 0x7F after a value", "3\n12.5\xB0\n7\n", hcond2_ok, 59, 1, syntax, ""},
-      {"a value followed by 1 MiB of words", "3 " + megabyte_of_words() + "\n12.5\n7\n", hcond2_ok,
+       hcond2, 59, 1, syntax, ""},
+      {"a NUL byte after a value", std::string("3\0\n12.5\n7\n", 10), hcond2, 59, 1, syntax, ""},
+      {"a byte above 0x7F after a value", "3\n12.5\xB0\n7\n", hcond2, 59, 1, syntax, ""},
+      {"a value followed by 1 MiB of words", "3 " + megabyte_of_words() + "\n12.5\n7\n", hcond2,
        0, 1, "", complete},
       // Numbers have no length limit: only text values stop at 2049 characters.
       {"values of 2049 and 2050 characters",
-       "3." + std::string(2047, '0') + "\n12.5" + std::string(2046, '0') + "\n7\n", hcond2_ok, 0, 1,
+       "3." + std::string(2047, '0') + "\n12.5" + std::string(2046, '0') + "\n7\n", hcond2, 0, 1,
        "", complete},
       {"the largest, the smallest normal and the smallest subnormal value",
-       "1.7976931348623157E+308\n2.2250738585072014E-308\n4.9406564584124654E-324\n", hcond2_ok, 0,
+       "1.7976931348623157E+308\n2.2250738585072014E-308\n4.9406564584124654E-324\n", hcond2, 0,
        1, "", patched_output("   0.179769+309", "   0.222507-307", "   0.494066-323")},
-      {"below half the smallest subnormal", "-1E-400\n12.5\n7\n", hcond2_ok, 0, 1, "",
+      {"below half the smallest subnormal", "-1E-400\n12.5\n7\n", hcond2, 0, 1, "",
        patched_output("    0.00000    ", "    12.5000    ", "    7.00000    ")},
-      {"beyond the largest value", "3\n1.7976931348623159E+308\n7\n", hcond2_ok, 64, 1,
+      {"beyond the largest value", "3\n1.7976931348623159E+308\n7\n", hcond2, 64, 1,
        "input conversion error", ""},
   };
   for (const PellarinCase &c : cases)
@@ -422,36 +420,36 @@ TEST(PellarinMalformed, ArrayFile) {
 
   // Rows 1 and 2 of garbage records of every length from 0 to 59 bytes (no LF, no CR
   // at the end): copied unchanged, blank-padded.
-  std::vector<std::string> noisy = array_ok;
+  std::vector<std::string> noisy = pellarin_records;
   for (std::size_t i = 0; i < 60; ++i)
     noisy[i] = garbage(i, "\n", i + 1) + (i > 0 ? "x" : "");
   // Record 2000 cut in the middle: a last line without LF is still a record.
-  const std::string cut_2000 = join_records({array_ok.begin(), array_ok.begin() + 1999}, "\n") +
-                               array_ok[1999].substr(0, 50);
-  std::vector<std::string> cut_recs(array_ok.begin(), array_ok.begin() + 1999);
-  cut_recs.push_back(array_ok[1999].substr(0, 50));
+  const std::string cut_2000 = join_lines({pellarin_records.begin(), pellarin_records.begin() + 1999}, "\n") +
+                               pellarin_records[1999].substr(0, 50);
+  std::vector<std::string> cut_recs(pellarin_records.begin(), pellarin_records.begin() + 1999);
+  cut_recs.push_back(pellarin_records[1999].substr(0, 50));
   auto with_row42 = [](const std::string &rec) {
-    std::vector<std::string> r = array_ok;
+    std::vector<std::string> r = pellarin_records;
     r[row42_second - 1] = rec;
-    return join_records(r, "\n");
+    return join_lines(r, "\n");
   };
-  std::vector<std::string> long_first = array_ok;
+  std::vector<std::string> long_first = pellarin_records;
   long_first[0] = megabyte_of_words();
-  const std::string first_1231 = pellarin_output(array_ok, row42_second - 1);
+  const std::string first_1231 = pellarin_output(pellarin_records, row42_second - 1);
 
   const PellarinCase cases[] = {
       {"empty", pellarin_tvalues, "", 24, 2, eof, ""},
       {"ends before the first patched record", pellarin_tvalues,
-       join_records({array_ok.begin(), array_ok.begin() + 1231}, "\n"), 24, 2, eof, first_1231},
+       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n"), 24, 2, eof, first_1231},
       {"ends inside the first patched record", pellarin_tvalues,
-       join_records({array_ok.begin(), array_ok.begin() + 1231}, "\n") + "12.5 12.5 12", 24, 2, eof,
+       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n") + "12.5 12.5 12", 24, 2, eof,
        first_1231},
       {"ends inside record 2000", pellarin_tvalues, cut_2000, 24, 2, eof,
        pellarin_output(cut_recs, 2000)},
       {"ends with the last record's line end missing", pellarin_tvalues,
-       hcond2_ok.substr(0, hcond2_ok.size() - 1), 0, 2, "",
-       pellarin_output(array_ok, array_records)},
-      {"garbage in copied records", pellarin_tvalues, join_records(noisy, "\n"), 0, 2, "",
+       hcond2.substr(0, hcond2.size() - 1), 0, 2, "",
+       pellarin_output(pellarin_records, array_records)},
+      {"garbage in copied records", pellarin_tvalues, join_lines(noisy, "\n"), 0, 2, "",
        pellarin_output(noisy, array_records)},
       {"binary garbage in a patched record", pellarin_tvalues, with_row42("\x01\xFE garbage"), 59,
        2, syntax, first_1231},
@@ -460,11 +458,11 @@ TEST(PellarinMalformed, ArrayFile) {
        first_1231},
       {"a byte above 0x7F in a patched record", pellarin_tvalues,
        with_row42("12.5 12.5\xFF 12.5 12.5 12.5 12.5 12.5"), 59, 2, syntax, first_1231},
-      {"a copied record of 1 MiB is copied whole", pellarin_tvalues, join_records(long_first, "\n"),
+      {"a copied record of 1 MiB is copied whole", pellarin_tvalues, join_lines(long_first, "\n"),
        0, 2, "", pellarin_output(long_first, array_records)},
       {"a 2050-character number in a patched record", pellarin_tvalues,
        with_row42("12.5" + std::string(2046, '0') + " 12.5 12.5 12.5 12.5 12.5 12.5"), 0, 2, "",
-       pellarin_output(array_ok, array_records)},
+       pellarin_output(pellarin_records, array_records)},
       {"beyond the largest value in a patched record", pellarin_tvalues,
        with_row42("12.5 12.5 1.7976931348623159E+308 12.5 12.5 12.5 12.5"), 64, 2,
        "input conversion error", first_1231},
@@ -485,7 +483,7 @@ TEST(PellarinMalformed, ArrayFile) {
     const std::string row42 = "   0.179769+309   0.494066-323  -0.222507-307    0.00000    "
                               "    3.00000        12.5000        12.5000    \r\n";
     const std::string out = dir.read("hcond3.ref");
-    const std::string complete = pellarin_output(array_ok, array_records);
+    const std::string complete = pellarin_output(pellarin_records, array_records);
     const std::size_t at =
         complete.find("    12.5000        12.5000        12.5000        12.5000        3.00000");
     ASSERT_NE(at, std::string::npos);
@@ -499,7 +497,7 @@ TEST(PellarinMalformed, HundredMegabyteRecord) {
     SCOPED_TRACE("replacement values");
     TempDir dir;
     write_big(dir, "TValues.dat", "3 ");
-    dir.write("hcond2.ref", hcond2_ok);
+    dir.write("hcond2.ref", hcond2);
     const Measured r = run_measured("pellarin", dir);
     check(r, 24, severe(24, "end-of-file during read", 1, abs_path(dir, "TValues.dat")), "");
     EXPECT_EQ(dir.read("hcond3.ref"), "");

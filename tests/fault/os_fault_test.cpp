@@ -183,23 +183,8 @@ void run_matrix(const Matrix &m) {
 // ---------------------------------------------------------------------------
 // Ombrel: a header and three lines in each listing
 
-const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
-const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
-const std::string ombrel_report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
-
 const Files ombrel_inputs{{"flowfrontface.dat", front_listing},
                           {"flowrightface.dat", right_listing}};
-
-Files plus(Files files, const std::string &name, const std::string &bytes) {
-  files[name] = bytes;
-  return files;
-}
-
-std::string ombrel_echo() {
-  // The right listing's header is read free-format and not echoed.
-  std::string right_lines = right_listing.substr(right_listing.find('\n') + 1);
-  return echo_of_lines(front_listing) + echo_of_lines(right_lines);
-}
 
 Outcome ombrel_clean(const TempDir &) {
   return {0, "", ombrel_echo(), plus(ombrel_inputs, "Ombrel_Report.out", ombrel_report)};
@@ -289,9 +274,6 @@ TEST(OmbrelFaults, EveryCallRefusedInTurn) {
 // Pellarin: an array file larger than one read of the layer's buffer, and an output
 // larger than the output it holds back
 
-const std::vector<std::string> pellarin_records = array_records_of();
-const std::string hcond2 = join_records(pellarin_records, "\n");
-const std::string hcond3 = pellarin_output(pellarin_records, array_records);
 const Files pellarin_inputs{{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}};
 
 Outcome pellarin_clean(const TempDir &) {

@@ -26,18 +26,6 @@ constexpr bool sanitized = false;
 // ---------------------------------------------------------------------------
 // Inputs of a small, complete run of each tool, and what the run writes
 
-const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
-const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
-const std::string ombrel_report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
-const std::vector<std::string> records = array_records_of();
-const std::string hcond2 = join_records(records, "\n");
-const std::string hcond3 = pellarin_output(records, array_records);
-
-std::string ombrel_echo() {
-  return echo_of_lines(front_listing) +
-         echo_of_lines(right_listing.substr(right_listing.find('\n') + 1));
-}
-
 struct ToolRun {
   std::string tool;
   std::string input;        ///< standard input
@@ -64,6 +52,21 @@ const std::vector<ToolRun> &tool_runs() {
   return runs;
 }
 
+// What a tool shows when the writes to its output file are refused: quellbarn, after
+// its two prompts, the diagnostic of the refused write with errno `code`; the others
+// severe error `number` with `text` for that file, ombrel after its echo.
+void expect_output_refused(const ToolRun &t, const Result &r, const TempDir &dir, int code,
+                           int number, const std::string &text) {
+  if (t.tool == "quellbarn") {
+    expect_diagnostic(r, 12, refused_call("write", code, 20));
+    EXPECT_EQ(r.out, quellbarn_until_output);
+  } else {
+    const int unit = t.tool == "ombrel" ? 100 : 3;
+    expect_severe(r, number, severe(number, text, unit, abs_path(dir, t.output)));
+    EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
+  }
+}
+
 const ToolRun &tool_run_of(const std::string &tool) {
   for (const ToolRun &t : tool_runs())
     if (t.tool == tool)
@@ -76,17 +79,19 @@ void lay_out(const TempDir &dir, const ToolRun &t) {
     dir.write(name, bytes);
 }
 
-Files plus(Files files, const std::string &name, const std::string &bytes) {
-  files[name] = bytes;
-  return files;
-}
-
 // ---------------------------------------------------------------------------
 // A full disk: the file size limit, with SIGXFSZ ignored so that the write that would
-// pass the limit fails with EFBIG. The first write is cut at the limit, so the file
-// holds exactly the output's first `limit` bytes.
+// pass the limit fails with EFBIG. The first write is cut at the limit; the file is then
+// cut back to the end of the last whole record, so it holds the output's records that
+// fitted whole.
 
-TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsWhatFitted) {
+// The longest prefix of `bytes` of at most `limit` bytes that ends with a whole record.
+std::string whole_records_within(const std::string &bytes, std::size_t limit) {
+  const std::size_t end = bytes.rfind("\r\n", limit < 2 ? 0 : limit - 2);
+  return end == std::string::npos || limit < 2 ? std::string() : bytes.substr(0, end + 2);
+}
+
+TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsItsWholeRecords) {
   for (const ToolRun &t : tool_runs()) {
     SCOPED_TRACE(t.tool);
     TempDir dir;
@@ -107,15 +112,8 @@ TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsWhatFitted) {
                                                 : 50;
     const Measured r = run_piped(t.tool, full, t.input, s);
     expect_files(snapshot(full),
-                 plus(t.inputs, t.output, t.output_bytes.substr(0, s.file_size_limit)));
-    if (t.tool == "quellbarn") {
-      expect_diagnostic(r, 12, refused_call("write", EFBIG, 20));
-      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
-    } else {
-      const int unit = t.tool == "ombrel" ? 100 : 3;
-      expect_severe(r, 38, severe(38, "error during write", unit, abs_path(full, t.output)));
-      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
-    }
+                 plus(t.inputs, t.output, whole_records_within(t.output_bytes, s.file_size_limit)));
+    expect_output_refused(t, r, full, EFBIG, 38, "error during write");
   }
 }
 
@@ -139,7 +137,7 @@ TEST(DirectoryForAFile, TheOpenFails) {
       {"kestrovan", "bigtrn.hds", 2, ""},
       {"kestrovan", "Kestrovan.out", 3, ""},
       {"quellbarn", "in.dat", 10, input_prompt},
-      {"quellbarn", "out.dat", 20, input_prompt + "- file in.dat read ok.\n\n" + output_prompt},
+      {"quellbarn", "out.dat", 20, quellbarn_until_output},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tool + " with " + c.directory + " a directory");
@@ -179,16 +177,9 @@ TEST(ReadOnlyOutput, TheFirstRecordWrittenIsRefused) {
     ChildSetup s;
     s.unprivileged = true;
     const Result r = run_tool(t.tool, dir, t.input, s);
-    if (t.tool == "quellbarn") {
-      // Opened for reading only, the unit's held-back output is refused by the system
-      // when the unit is closed.
-      expect_diagnostic(r, 12, refused_call("write", EBADF, 20));
-      EXPECT_EQ(r.out, input_prompt + "- file in.dat read ok.\n\n" + output_prompt);
-    } else {
-      const int unit = t.tool == "ombrel" ? 100 : 3;
-      expect_severe(r, 47, severe(47, "write to READONLY file", unit, abs_path(dir, t.output)));
-      EXPECT_EQ(r.out, t.tool == "ombrel" ? ombrel_echo() : "");
-    }
+    // Quellbarn opens it for reading only, so the unit's held-back output is refused by
+    // the system when the unit is closed.
+    expect_output_refused(t, r, dir, EBADF, 47, "write to READONLY file");
     expect_files(snapshot(dir), plus(t.inputs, t.output, earlier));
   }
 }

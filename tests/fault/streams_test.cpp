@@ -155,7 +155,7 @@ TEST(ClosedStandardOutput, SilentToolsRunAsUsual) {
     TempDir dir;
     const std::vector<std::string> recs = array_records_of();
     dir.write("TValues.dat", pellarin_tvalues);
-    dir.write("hcond2.ref", join_records(recs, "\n"));
+    dir.write("hcond2.ref", join_lines(recs, "\n"));
     const Result r = run_tool("pellarin", dir, {}, closed);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -189,9 +189,9 @@ TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
       {"at the layer's own question for a blank name", "   \n", false,
        input_prompt + "Please enter file name\n UNIT 10:"},
       {"at the output prompt", "in.dat\n", false,
-       input_prompt + "- file in.dat read ok.\n\n" + output_prompt},
+       quellbarn_until_output},
       {"at the output prompt, the input name without its line end", "in.dat", false,
-       input_prompt + "- file in.dat read ok.\n\n" + output_prompt},
+       quellbarn_until_output},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

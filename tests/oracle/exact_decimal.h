@@ -79,7 +79,9 @@ class BigUint {
       }
     }
     while (text.size() > 1 && text.back() == '0') text.pop_back();
-    if (text.empty()) text = "0";
+    // A digit appended, not "0" assigned: g++ 12 takes the assignment, once inlined at
+    // -O2, for an overlapping copy (a false -Wrestrict).
+    if (text.empty()) text.push_back('0');
     std::reverse(text.begin(), text.end());
     return text;
   }

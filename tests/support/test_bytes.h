@@ -1,4 +1,4 @@
-// Bytes and patterns the tests build and compare with: little-endian words, lines, failure regexes.
+// Bytes and patterns the tests build and compare with: little-endian words, lines, records, failure regexes.
 #pragma once
 
 #include "tools/tool_run.h"
@@ -16,6 +16,13 @@ inline std::string le32(std::uint32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
   return s;
+}
+
+/// The four bytes of a 4-byte real as a little-endian file holds them.
+inline std::string le_float(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  return le32(bits);
 }
 
 /// `s` with control bytes and blanks shown, so that a mismatch in a record is visible:
@@ -52,6 +59,18 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     pos = nl + 1;
   }
   return lines;
+}
+
+/// The records one after the other, each followed by `end`; the last one too unless
+/// `final_end` is false.
+inline std::string join_lines(const std::vector<std::string>& records, std::string_view end = "\n",
+                              bool final_end = true) {
+  std::string bytes;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    bytes += records[i];
+    if (final_end || i + 1 < records.size()) bytes += end;
+  }
+  return bytes;
 }
 
 /// `s` as a regular expression that matches exactly `s`: a backslash before each

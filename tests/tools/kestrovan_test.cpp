@@ -2,6 +2,7 @@
 #include "support/refused_reads.h"
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
+#include "support/tool_dirs.h"
 #include "tools/tool_run.h"
 
 #include "os/os_file.h"
@@ -15,19 +16,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <grp.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::abs_path;
+using test_support::become_unprivileged;
 using test_support::failure_head_pattern;
 using test_support::le32;
+using test_support::le_float;
 using test_support::lines_of;
 using test_support::refuse_later_reads;
 using test_support::reads_allowed;
@@ -38,12 +39,6 @@ constexpr std::size_t record_bytes = 86988;
 
 // ---------------------------------------------------------------------------
 // Head files
-
-std::string le_float(float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, 4);
-  return le32(bits);
-}
 
 // One saved time step: its header fields and the heads of the three cells.
 struct Step {
@@ -86,10 +81,6 @@ std::string head_file(const std::vector<Step>& steps) {
 
 // ---------------------------------------------------------------------------
 // Runs
-
-std::string abs_path(const TempDir& dir, const std::string& name) {
-  return (fs::canonical(dir.path()) / name).string();
-}
 
 tool_run::Result run_kestrovan(const TempDir& dir, void (*before_exec)() = nullptr) {
   return tool_run::run(tool_run::tool_path("kestrovan"), dir.path(), {}, {}, before_exec);
@@ -311,14 +302,6 @@ TEST(Kestrovan, MissingHeadFileFailsBeforeTheOutputIsOpened) {
                      abs_path(dir, "bigtrn.hds"));
   EXPECT_FALSE(dir.exists("Kestrovan.out"));
   EXPECT_FALSE(dir.exists("bigtrn.hds"));
-}
-
-// Lowers the tool to the unprivileged user so that permission bits apply under root.
-void become_unprivileged() {
-  if (::geteuid() != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-      ::setresuid(65534, 65534, 65534) != 0)
-    ::_exit(126);
 }
 
 TEST(Kestrovan, ReadOnlyOutputFailsAtTheFirstOutputRecord) {

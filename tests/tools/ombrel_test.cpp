@@ -1,11 +1,11 @@
 // Whole runs of ombrel: echo, report bytes, failure messages and exit statuses.
+#include "support/ombrel_listing.h"
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -14,34 +14,19 @@
 
 namespace {
 
+using test_support::join_lines;
 using test_support::lines_of;
-
-const std::string front_header =
-    "  CELL-BY-CELL FLOW TERMS   FLOW FRONT FACE   ROW 42 COLUMN 12 LAYER 1";
-const std::string right_header =
-    "  CELL-BY-CELL FLOW TERMS   FLOW RIGHT FACE   ROW 42 COLUMN 12 LAYER 1";
-
-// A listing line of output time `time` with `value` from `column` on (the flow value
-// field is columns 56 to 75).
-std::string line_with(int time, const std::string& value, std::size_t column = 56) {
-  char text[64];
-  std::snprintf(text, sizeof text, "  TIME STEP %4d STRESS PERIOD %4d  CELL (42,12)", 1, time);
-  std::string line(text);
-  line.resize(column - 1, ' ');
-  return line + value;
-}
+using test_support::ombrel::echo_of;
+using test_support::ombrel::front_header;
+using test_support::ombrel::listing_line;
+using test_support::ombrel::nan_field;
+using test_support::ombrel::right_header;
 
 std::vector<std::string> data_lines(const std::vector<std::string>& values) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < values.size(); ++i)
-    lines.push_back(line_with(static_cast<int>(i + 1), values[i]));
+    lines.push_back(listing_line(static_cast<int>(i + 1), values[i]));
   return lines;
-}
-
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\n") {
-  std::string bytes;
-  for (const auto& l : lines) bytes += l + end;
-  return bytes;
 }
 
 std::string without_last_end(std::string bytes) {
@@ -54,16 +39,7 @@ std::vector<std::string> with_header(const std::string& header, std::vector<std:
   return lines;
 }
 
-// The console echo of one line: the line as a 400-byte text, written as a blank and 79
-// characters per record, the last record a blank and the last 5 characters.
-std::string echo_of(std::string line) {
-  line.resize(400, ' ');
-  std::string out;
-  for (std::size_t start = 0; start < line.size(); start += 79)
-    out += " " + line.substr(start, 79) + "\n";
-  return out;
-}
-
+// The console echo of each line.
 std::string echo_of(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += echo_of(l);
@@ -74,7 +50,6 @@ std::string report_of(const std::string& front_field, const std::string& right_f
   return front_field + "\r\n" + right_field + "\r\n";
 }
 
-const std::string nan_field = " NaN" + std::string(20, ' ');
 const std::string internal_read = "unit -5, file Internal List-Directed Read";
 
 // The listing pair of the worked example: front values 1, 2 and 4, right values 2, 2, 2.
@@ -138,15 +113,15 @@ struct ListingCase {
 TEST(Ombrel, AveragesBothListings) {
   const std::string long_header = front_header + std::string(380, '=');
   const ListingCase cases[] = {
-      {"LF line ends", join(with_header(front_header, front_lines)),
-       join(with_header(right_header, right_lines)), example_echo},
-      {"CR LF line ends", join(with_header(front_header, front_lines), "\r\n"),
-       join(with_header(right_header, right_lines), "\r\n"), example_echo},
+      {"LF line ends", join_lines(with_header(front_header, front_lines)),
+       join_lines(with_header(right_header, right_lines)), example_echo},
+      {"CR LF line ends", join_lines(with_header(front_header, front_lines), "\r\n"),
+       join_lines(with_header(right_header, right_lines), "\r\n"), example_echo},
       {"no line end after the last line",
-       without_last_end(join(with_header(front_header, front_lines))),
-       without_last_end(join(with_header(right_header, right_lines))), example_echo},
+       without_last_end(join_lines(with_header(front_header, front_lines))),
+       without_last_end(join_lines(with_header(right_header, right_lines))), example_echo},
       {"a header longer than the line buffer",
-       join(with_header(long_header, front_lines)), join(with_header(right_header, right_lines)),
+       join_lines(with_header(long_header, front_lines)), join_lines(with_header(right_header, right_lines)),
        echo_of(with_header(long_header.substr(0, 400), front_lines)) + echo_of(right_lines)},
   };
   for (const ListingCase& c : cases) {
@@ -159,8 +134,8 @@ TEST(Ombrel, AveragesBothListings) {
 }
 
 TEST(Ombrel, LinesThatAreNotCountedOrNotRead) {
-  const std::string front = join(with_header(front_header, front_lines));
-  const std::string right = join(with_header(right_header, right_lines));
+  const std::string front = join_lines(with_header(front_header, front_lines));
+  const std::string right = join_lines(with_header(right_header, right_lines));
   struct Case {
     const char* what;
     std::string front;
@@ -172,7 +147,7 @@ TEST(Ombrel, LinesThatAreNotCountedOrNotRead) {
       {"an empty line before the right header", front, "\n" + right},
       {"blank lines before the right header", front, "  \n\n" + right},
       {"more right lines than output times", front,
-       right + join(data_lines({"100.0", "-7.5E+03"}))},
+       right + join_lines(data_lines({"100.0", "-7.5E+03"}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,13 +185,13 @@ TEST(Ombrel, ValueFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::string> front = {line_with(1, c.front_value, c.front_column),
-                                            line_with(2, "2.0"), line_with(3, "4.0")};
-    const std::vector<std::string> right = {line_with(1, "2.0"), line_with(2, "2.0"),
-                                            line_with(3, c.right_value)};
+    const std::vector<std::string> front = {listing_line(1, c.front_value, c.front_column),
+                                            listing_line(2, "2.0"), listing_line(3, "4.0")};
+    const std::vector<std::string> right = {listing_line(1, "2.0"), listing_line(2, "2.0"),
+                                            listing_line(3, c.right_value)};
     tool_run::TempDir dir;
-    expect_normal_run(dir, join(with_header(front_header, front)),
-                      join(with_header(right_header, right)),
+    expect_normal_run(dir, join_lines(with_header(front_header, front)),
+                      join_lines(with_header(right_header, right)),
                       echo_of(with_header(front_header, front)) + echo_of(right),
                       report_of(c.front_field, c.right_field));
   }
@@ -225,7 +200,7 @@ TEST(Ombrel, ValueFields) {
 // Without output times there is no mean: both fields are not-a-number, and the run
 // ends normally.
 TEST(Ombrel, ListingsWithoutOutputTimes) {
-  const std::string right = join(with_header(right_header, right_lines));
+  const std::string right = join_lines(with_header(right_header, right_lines));
   const ListingCase cases[] = {
       {"headers only", front_header + "\n", right_header + "\n", echo_of(front_header)},
       {"front header only", front_header + "\r\n", right, echo_of(front_header)},
@@ -242,8 +217,8 @@ TEST(Ombrel, ListingsWithoutOutputTimes) {
 TEST(Ombrel, ExistingReportIsReplaced) {
   tool_run::TempDir dir;
   dir.write("Ombrel_Report.out", std::string(1000, 'r'));
-  OmbrelRun run = run_ombrel(dir, join(with_header(front_header, front_lines)),
-                       join(with_header(right_header, right_lines)));
+  OmbrelRun run = run_ombrel(dir, join_lines(with_header(front_header, front_lines)),
+                       join_lines(with_header(right_header, right_lines)));
   EXPECT_EQ(run.result.status, 0);
   EXPECT_EQ(dir.read("Ombrel_Report.out"), example_report);
 }
@@ -252,15 +227,15 @@ TEST(Ombrel, ExistingReportIsReplaced) {
 // Failed runs
 
 TEST(Ombrel, FailedRuns) {
-  const std::string good_front = join(with_header(front_header, front_lines));
-  const std::string good_right = join(with_header(right_header, right_lines));
+  const std::string good_front = join_lines(with_header(front_header, front_lines));
+  const std::string good_right = join_lines(with_header(right_header, right_lines));
   const std::string front_echo = echo_of(with_header(front_header, front_lines));
   auto front_with_first = [&](const std::string& value, std::size_t column = 56) {
-    return join({front_header, line_with(1, value, column), line_with(2, "2.0"),
-                 line_with(3, "4.0")});
+    return join_lines({front_header, listing_line(1, value, column), listing_line(2, "2.0"),
+                 listing_line(3, "4.0")});
   };
   auto front_echo_to_first = [&](const std::string& value, std::size_t column = 56) {
-    return echo_of(front_header) + echo_of(line_with(1, value, column));
+    return echo_of(front_header) + echo_of(listing_line(1, value, column));
   };
   enum class Names { front_file, right_file, internal };
   struct Case {
@@ -282,11 +257,11 @@ TEST(Ombrel, FailedRuns) {
       {"right listing of blank lines", good_front, "\n  \n", 24, "end-of-file during read",
        Names::right_file, front_echo},
       {"right listing short of a line", good_front,
-       join(with_header(right_header, data_lines({"2.0", "2.0"}))), 24,
+       join_lines(with_header(right_header, data_lines({"2.0", "2.0"}))), 24,
        "end-of-file during read", Names::right_file,
        front_echo + echo_of(data_lines({"2.0", "2.0"}))},
       {"empty line after the header",
-       join({front_header, "", front_lines[0], front_lines[1], front_lines[2]}), good_right, 24,
+       join_lines({front_header, "", front_lines[0], front_lines[1], front_lines[2]}), good_right, 24,
        "end-of-file during read", Names::internal, echo_of(front_header) + echo_of("")},
       {"line shorter than 56 characters", front_with_first(""), good_right, 24,
        "end-of-file during read", Names::internal, front_echo_to_first("")},
@@ -301,7 +276,7 @@ TEST(Ombrel, FailedRuns) {
       {"out of range", front_with_first("1.5E+400"), good_right, 64, "input conversion error",
        Names::internal, front_echo_to_first("1.5E+400")},
       {"bad value in the right listing", good_front,
-       join(with_header(right_header, data_lines({"2.0", "2..0", "2.0"}))), 59,
+       join_lines(with_header(right_header, data_lines({"2.0", "2..0", "2.0"}))), 59,
        "list-directed I/O syntax error", Names::internal,
        front_echo + echo_of(data_lines({"2.0", "2..0"}))},
   };

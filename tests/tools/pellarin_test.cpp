@@ -1,5 +1,6 @@
 // Whole runs of pellarin: the copied layer array, the two patched records and every failure.
 #include "support/test_bytes.h"
+#include "support/tool_dirs.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <grp.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::abs_path;
+using test_support::become_unprivileged;
+using test_support::join_lines;
 using test_support::visible;
 using tool_run::TempDir;
 
@@ -99,16 +101,6 @@ std::vector<std::string> standard_input(std::size_t count = array_records) {
   return recs;
 }
 
-std::string join(const std::vector<std::string>& recs, std::string_view eol,
-                 bool final_eol = true) {
-  std::string s;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    s += recs[i];
-    if (final_eol || i + 1 < recs.size()) s += eol;
-  }
-  return s;
-}
-
 // A copied record: the input record, blank-filled to 132 bytes when shorter.
 std::string copied(std::string rec) {
   if (rec.size() < 132) rec.resize(132, ' ');
@@ -132,16 +124,12 @@ std::vector<std::string> output_records(const std::vector<std::string>& in,
 }
 
 std::string first_records(const std::vector<std::string>& recs, std::size_t n) {
-  return join(std::vector<std::string>(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(n)),
+  return join_lines(std::vector<std::string>(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(n)),
               "\r\n");
 }
 
 // ---------------------------------------------------------------------------
 // Runs and their results
-
-std::string abs_path(const TempDir& dir, const std::string& name) {
-  return (fs::canonical(dir.path()) / name).string();
-}
 
 tool_run::Result run_pellarin(const TempDir& dir, void (*before_exec)() = nullptr) {
   return tool_run::run(tool_run::tool_path("pellarin"), dir.path(), {}, {}, before_exec);
@@ -184,14 +172,6 @@ void expect_output(const std::string& got, const std::string& want) {
   EXPECT_EQ(got.size(), want.size());
 }
 
-// Lowers the tool to the unprivileged user so that permission bits apply under root.
-void become_unprivileged() {
-  if (::geteuid() != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-      ::setresuid(65534, 65534, 65534) != 0)
-    ::_exit(126);
-}
-
 // ---------------------------------------------------------------------------
 // Successful runs
 
@@ -210,13 +190,13 @@ TEST(Pellarin, WellFormedInputGivesTheArrayWithTwoRecordsPatched) {
       {"an existing longer hcond3.ref is replaced", "\n", true, std::string(600000, '#')},
   };
   const std::vector<std::string> in = standard_input();
-  const std::string want = join(output_records(in), "\r\n");
+  const std::string want = join_lines(output_records(in), "\r\n");
   ASSERT_EQ(want.size(), 418026u);
   for (const SuccessCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("TValues.dat", standard_tvalues);
-    dir.write("hcond2.ref", join(in, c.eol, c.final_eol));
+    dir.write("hcond2.ref", join_lines(in, c.eol, c.final_eol));
     if (c.previous_output) dir.write("hcond3.ref", *c.previous_output);
     tool_run::Result r = run_pellarin(dir);
     expect_success(r);
@@ -232,13 +212,13 @@ TEST(Pellarin, ReplacementValuesAreLaidOutAsG15_6) {
   dir.write("TValues.dat", "5\r\n\r\n0.00015   new clay lens\r\n   \r\n1000000\r\n");
   std::vector<std::string> in = standard_input();
   in[row42_second - 1] = "  1.0  0.5  10.0  123.456  9  9  -2.5";
-  dir.write("hcond2.ref", join(in, "\r\n"));
+  dir.write("hcond2.ref", join_lines(in, "\r\n"));
   expect_success(run_pellarin(dir));
   const std::string patched42 =
       g_1 + g_0_5 + g_10 + g_123_456 + "    5.00000    " + "   0.150000E-03" + g_minus_2_5;
   const std::string patched43 =
       g_0_05 + g_1234567 + g_0_1 + g_123456 + "   0.100000E+07" + g_999999_4 + g_1;
-  expect_output(dir.read("hcond3.ref"), join(output_records(in, patched42, patched43), "\r\n"));
+  expect_output(dir.read("hcond3.ref"), join_lines(output_records(in, patched42, patched43), "\r\n"));
 }
 
 TEST(Pellarin, RecordsLongerThan132AreCopiedWhole) {
@@ -261,12 +241,12 @@ TEST(Pellarin, RecordsLongerThan132AreCopiedWhole) {
   in[16] = "  5.5  6.6\r";
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(in, "\r\n"));
+  dir.write("hcond2.ref", join_lines(in, "\r\n"));
   expect_success(run_pellarin(dir));
   std::string got = dir.read("hcond3.ref");
   EXPECT_EQ(got.size(), 418026u + 1 + 68 + (300000 - 132));
   EXPECT_NE(got.find("\r\n" + long_line(200) + "\r\n"), std::string::npos);
-  expect_output(got, join(output_records(in), "\r\n"));
+  expect_output(got, join_lines(output_records(in), "\r\n"));
 }
 
 TEST(Pellarin, RecordsAfterTheArrayAreNotCopied) {
@@ -274,9 +254,9 @@ TEST(Pellarin, RecordsAfterTheArrayAreNotCopied) {
   in.back() = "not part of the array";
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(in, "\r\n"));
+  dir.write("hcond2.ref", join_lines(in, "\r\n"));
   expect_success(run_pellarin(dir));
-  expect_output(dir.read("hcond3.ref"), join(output_records(in), "\r\n"));
+  expect_output(dir.read("hcond3.ref"), join_lines(output_records(in), "\r\n"));
 }
 
 TEST(Pellarin, TenValuesInAPatchedRecordUseTheFirstSeven) {
@@ -284,11 +264,11 @@ TEST(Pellarin, TenValuesInAPatchedRecordUseTheFirstSeven) {
   in[row42_second - 1] = row42_in + " 99.0 98.0 97.0";
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(in, "\r\n"));
+  dir.write("hcond2.ref", join_lines(in, "\r\n"));
   expect_success(run_pellarin(dir));
   std::string got = dir.read("hcond3.ref");
   EXPECT_EQ(got.size(), 418026u);
-  expect_output(got, join(output_records(in), "\r\n"));
+  expect_output(got, join_lines(output_records(in), "\r\n"));
 }
 
 // Six values in the second record of row 42: the seventh comes from the next record,
@@ -301,7 +281,7 @@ TEST(Pellarin, SixValuesInAPatchedRecordShiftTheRestOfTheFile) {
   in[row43_second] = row43_in;  // the patch of row 43 lands on the block's third record
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(in, "\r\n"));
+  dir.write("hcond2.ref", join_lines(in, "\r\n"));
   tool_run::Result r = run_pellarin(dir);
   expect_failure(r, 24,
                  "recio: severe (24): end-of-file during read, unit 2, file " +
@@ -319,7 +299,7 @@ TEST(Pellarin, SixValuesInAPatchedRecordShiftTheRestOfTheFile) {
       want.push_back(copied(in[i - 1]));
   }
   ASSERT_EQ(want.size(), array_records - 1);
-  expect_output(dir.read("hcond3.ref"), join(want, "\r\n"));
+  expect_output(dir.read("hcond3.ref"), join_lines(want, "\r\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -339,13 +319,13 @@ struct FailureCase {
 
 TEST(Pellarin, FailureRows) {
   const std::vector<std::string> in = standard_input();
-  const std::string good = join(in, "\r\n");
+  const std::string good = join_lines(in, "\r\n");
   const std::vector<std::string> out = output_records(in);
   const std::string old = "previous content\r\n";
   auto with = [&](std::size_t record, std::string text) {
     std::vector<std::string> v = in;
     v[record - 1] = std::move(text);
-    return join(v, "\r\n");
+    return join_lines(v, "\r\n");
   };
   const std::string eof = "end-of-file during read";
   const std::string syntax = "list-directed I/O syntax error";
@@ -378,10 +358,10 @@ TEST(Pellarin, FailureRows) {
        conversion, old},
       {"empty hcond2.ref", standard_tvalues, "", std::nullopt, 24, 2, "hcond2.ref", eof, ""},
       {"hcond2.ref of 3119 records", standard_tvalues,
-       join(std::vector<std::string>(in.begin(), in.end() - 1), "\r\n"), old, 24, 2,
+       join_lines(std::vector<std::string>(in.begin(), in.end() - 1), "\r\n"), old, 24, 2,
        "hcond2.ref", eof, first_records(out, array_records - 1)},
       {"hcond2.ref ends inside the patched record of row 42", standard_tvalues,
-       join(std::vector<std::string>(in.begin(), in.begin() + row42_second - 1), "\r\n") +
+       join_lines(std::vector<std::string>(in.begin(), in.begin() + row42_second - 1), "\r\n") +
            "1.0 2.0 3.0\r\n",
        std::nullopt, 24, 2, "hcond2.ref", eof, first_records(out, row42_second - 1)},
       {"malformed value in the patched record of row 42", standard_tvalues,
@@ -416,7 +396,7 @@ TEST(Pellarin, FailureRows) {
 TEST(Pellarin, OutputThatIsADirectoryIsAnOpenFailure) {
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(standard_input(), "\r\n"));
+  dir.write("hcond2.ref", join_lines(standard_input(), "\r\n"));
   fs::create_directory(dir / "hcond3.ref");
   tool_run::Result r = run_pellarin(dir);
   expect_failure(r, 30,
@@ -428,7 +408,7 @@ TEST(Pellarin, OutputThatIsADirectoryIsAnOpenFailure) {
 // Inputs readable by everyone, in a directory with the given permissions.
 void write_shared_inputs(const TempDir& dir, fs::perms dir_perms) {
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(standard_input(), "\r\n"));
+  dir.write("hcond2.ref", join_lines(standard_input(), "\r\n"));
   const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
                              fs::perms::group_read | fs::perms::others_read;
   fs::permissions(dir / "TValues.dat", readable);
@@ -465,7 +445,7 @@ TEST(Pellarin, RefusedWriteIsAWriteError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to refuse the written data";
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
-  dir.write("hcond2.ref", join(standard_input(), "\r\n"));
+  dir.write("hcond2.ref", join_lines(standard_input(), "\r\n"));
   fs::create_symlink("/dev/full", dir / "hcond3.ref");
   tool_run::Result r = run_pellarin(dir);
   expect_failure(r, 38,

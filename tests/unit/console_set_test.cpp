@@ -2,6 +2,7 @@
 #include <recio/console.h>
 #include <recio/recio.h>
 
+#include "oracle/field_tables.h"
 #include "tools/tool_run.h"
 #include "os/os_file.h"
 
@@ -659,37 +660,17 @@ TEST(RowFormat, G14_7UnderScaleFactorOne) {
     float value;
     const char* field;
   };
-  const Case cases[] = {
-      {0.0f, "  0.000000    "},
-      {-0.0f, "  0.000000    "},
-      {1.0f, "  1.000000    "},
-      {-2.5f, " -2.500000    "},
-      {0.5f, " 0.5000000    "},
-      {-0.5f, "-0.5000000    "},
-      {0.1f, " 0.1000000    "},
-      {0.25f, " 0.2500000    "},
-      {7.0f, "  7.000000    "},
-      {100.0f, "  100.0000    "},
-      {123.456f, "  123.4560    "},
-      {1234.5f, "  1234.500    "},
-      {9999999.0f, "  9999999.    "},
-      {10000000.0f, " 1.0000000E+07"},
-      {12345678.0f, " 1.2345678E+07"},
-      {1.0E+10f, " 1.0000000E+10"},
-      {0.05f, " 5.0000001E-02"},
-      {0.099999994f, " 9.9999994E-02"},
-      {-0.0015f, "-1.5000000E-03"},
-      {1.0E-05f, " 9.9999997E-06"},
-      {std::numeric_limits<float>::max(), " 3.4028235E+38"},
-      {std::numeric_limits<float>::denorm_min(), " 1.4012985E-45"},
-      {inf, "Inf           "},
-      {-inf, "-Inf          "},
+  // The documented table (4-byte values, widened exactly there), then further cases.
+  std::vector<Case> cases;
+  for (const recio::oracle::FieldRow& row : recio::oracle::g14_7_scale1_table)
+    cases.push_back({static_cast<float>(row.value), row.field});
+  cases.insert(cases.end(), {
       {std::numeric_limits<float>::quiet_NaN(), "NaN           "},
       // Exact halfway values round away from zero, in both forms.
       {1234566.5f, "  1234567.    "},
       {-1234566.5f, " -1234567.    "},
       {13.0f / 2048.0f, " 6.3476563E-03"},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " bits " << hex_bits(c.value));
     const float one[] = {c.value};

@@ -9,31 +9,21 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-// g++ 12 reports a false -Wrestrict inside std::string once the oracle is inlined at -O2
-// (GCC bug 105329).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "oracle/exact_decimal.h"
-#pragma GCC diagnostic pop
+#include "support/value_text.h"
 
 namespace recio {
 namespace {
 
 constexpr std::uint64_t seed = 0x5eed'0006'0002ULL;
 
-std::string describe(double x) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%.17g (bits 0x%016llx)", x,
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-  return text;
-}
+using test_support::show;
 
 const char* name_of(DroppedPart p) {
   switch (p) {
@@ -97,7 +87,7 @@ protected:
       ++taken;
       const ExactScaled want = exact_scaled(exact, k);
       if (decimal_text(v.whole) != want.whole || v.dropped != want.dropped) {
-        ADD_FAILURE() << describe(x) << " x 10^" << k << ": got " << v.whole << " + "
+        ADD_FAILURE() << show(x) << " x 10^" << k << ": got " << v.whole << " + "
                       << name_of(v.dropped) << ", expected " << want.whole << " + "
                       << name_of(want.dropped);
         ++failures_;
@@ -115,7 +105,7 @@ protected:
       CutDigits c;
       if (!cut_significant(x, n, c)) {
         if (in_reach) {
-          ADD_FAILURE() << describe(x) << " to " << n << " digits: not taken";
+          ADD_FAILURE() << show(x) << " to " << n << " digits: not taken";
           ++failures_;
         }
         continue;
@@ -123,7 +113,7 @@ protected:
       const ExactScaled want = exact_scaled(exact, n - exact.exponent);
       if (c.count != n || c.exponent != exact.exponent || decimal_text(c.digits) != want.whole ||
           c.dropped != want.dropped) {
-        ADD_FAILURE() << describe(x) << " cut to " << n << " digits: got " << c.digits << " + "
+        ADD_FAILURE() << show(x) << " cut to " << n << " digits: got " << c.digits << " + "
                       << name_of(c.dropped) << " e" << c.exponent << ", expected " << want.whole
                       << " + " << name_of(want.dropped) << " e" << exact.exponent;
         ++failures_;
@@ -132,7 +122,7 @@ protected:
         const CutDigits shorter = drop_last_digit(c);
         if (shorter.digits != direct.digits || shorter.dropped != direct.dropped ||
             shorter.exponent != direct.exponent) {
-          ADD_FAILURE() << describe(x) << ": dropping the last of " << n
+          ADD_FAILURE() << show(x) << ": dropping the last of " << n
                         << " digits differs from cutting to " << n - 1;
           ++failures_;
         }
@@ -143,7 +133,7 @@ protected:
             exact, n,
             tie == TieRule::to_even ? oracle::Tie::to_even : oracle::Tie::away_from_zero);
         if (std::to_string(r.digits) != want_r.digits || r.exponent != want_r.exponent) {
-          ADD_FAILURE() << describe(x) << " rounded to " << n << " digits: got " << r.digits
+          ADD_FAILURE() << show(x) << " rounded to " << n << " digits: got " << r.digits
                         << " e" << r.exponent << ", expected " << want_r.digits << " e"
                         << want_r.exponent;
           ++failures_;
@@ -164,7 +154,7 @@ protected:
       const std::string got(fast, 14);
       const std::string want(general, 14);
       if (taken && (got != want || fast[14] != '\x7f')) {
-        ADD_FAILURE() << describe(x) << ": dedicated \"" << got << "\", general \"" << want
+        ADD_FAILURE() << show(x) << ": dedicated \"" << got << "\", general \"" << want
                       << "\"";
         if (++failures_ >= 20) return;
       }
@@ -228,11 +218,11 @@ TEST_F(FastDigits, FloatsScaleForFiveDecimalsAndEightDigits) {
     if (f == 0.0f) continue;
     ScaledValue v;
     if (std::fabs(f) < 1e5f) {
-      EXPECT_TRUE(scale_exact(f, 5, v)) << describe(f);
+      EXPECT_TRUE(scale_exact(f, 5, v)) << show(f);
     }
     CutDigits c;
-    EXPECT_TRUE(cut_significant(f, 8, c)) << describe(f);
-    EXPECT_TRUE(cut_significant(f, 7, c)) << describe(f);
+    EXPECT_TRUE(cut_significant(f, 8, c)) << show(f);
+    EXPECT_TRUE(cut_significant(f, 7, c)) << show(f);
   }
 }
 
@@ -288,7 +278,7 @@ TEST_F(FastDigits, DedicatedG14_7LeavesOtherValuesToTheGeneralLayout) {
   char out[14];
   for (double x : {0.0, -0.0, std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::quiet_NaN(), 1e8, 1e-20, 5e-324, 1e300}) {
-    EXPECT_FALSE(layout_g14_7_scale1(out, x, TieRule::away_from_zero)) << describe(x);
+    EXPECT_FALSE(layout_g14_7_scale1(out, x, TieRule::away_from_zero)) << show(x);
   }
 }
 

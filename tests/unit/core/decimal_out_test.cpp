@@ -12,11 +12,11 @@
 #include <iostream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "oracle/exact_decimal.h"
+#include "support/value_text.h"
 
 namespace recio {
 namespace {
@@ -27,18 +27,7 @@ oracle::Tie to_oracle(TieRule tie) {
 
 const char* name_of(TieRule tie) { return tie == TieRule::to_even ? "to_even" : "away"; }
 
-std::string hex_bits(double x) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::bit_cast<std::uint64_t>(x);
-  return s.str();
-}
-
-std::string describe(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x << " (bits " << hex_bits(x) << ")";
-  return s.str();
-}
+using test_support::show;
 
 // D1...Dn of a result as text ("" for zero).
 std::string digits_of(const DecimalDigits& r, int n) {
@@ -116,7 +105,7 @@ TEST(DecimalOutTies, RoundToEvenAndAwayFromZero) {
       {1.5e-5, false, 1, "2", -4, "2", -4},  // stored above 1.5e-5
   };
   for (const TieCase& c : cases) {
-    SCOPED_TRACE(describe(c.x) + (c.fractional ? " decimals " : " significant ") +
+    SCOPED_TRACE(show(c.x) + (c.fractional ? " decimals " : " significant ") +
                  std::to_string(c.digits));
     const auto even = run(c, TieRule::to_even);
     const auto away = run(c, TieRule::away_from_zero);
@@ -141,7 +130,7 @@ struct DigitCase {
 
 void check_table(const DigitCase* first, const DigitCase* last) {
   for (const DigitCase* c = first; c != last; ++c) {
-    SCOPED_TRACE(describe(c->x) + (c->fractional ? " decimals " : " significant ") +
+    SCOPED_TRACE(show(c->x) + (c->fractional ? " decimals " : " significant ") +
                  std::to_string(c->digits));
     for (TieRule tie : {TieRule::to_even, TieRule::away_from_zero}) {
       SCOPED_TRACE(name_of(tie));
@@ -244,7 +233,7 @@ TEST(DecimalExponent, ExponentBeforeRounding) {
       {std::numeric_limits<double>::denorm_min(), -323},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.x));
+    SCOPED_TRACE(show(c.x));
     EXPECT_EQ(decimal_exponent(c.x), c.s0);
   }
 }
@@ -268,7 +257,7 @@ class DifferentialTest : public ::testing::Test {
     if (failures_ >= max_failures) return;
     const oracle::Decimal exact = oracle::exact_decimal(x);
     if (x != 0.0 && decimal_exponent(x) != exact.exponent) {
-      ADD_FAILURE() << describe(x) << ": exponent " << decimal_exponent(x) << ", expected "
+      ADD_FAILURE() << show(x) << ": exponent " << decimal_exponent(x) << ", expected "
                     << exact.exponent;
       ++failures_;
     }
@@ -278,7 +267,7 @@ class DifferentialTest : public ::testing::Test {
             same_digits(round_significant(x, n, tie),
                         oracle::round_significant(exact, n, to_oracle(tie)));
         if (!result) {
-          ADD_FAILURE() << describe(x) << " to " << n << " significant digits, "
+          ADD_FAILURE() << show(x) << " to " << n << " significant digits, "
                         << name_of(tie) << ": " << result.message();
           ++failures_;
         }
@@ -288,7 +277,7 @@ class DifferentialTest : public ::testing::Test {
         const auto result = same_digits(round_fractional(x, d, tie),
                                         oracle::round_fractional(exact, d, to_oracle(tie)));
         if (!result) {
-          ADD_FAILURE() << describe(x) << " to " << d << " decimals, " << name_of(tie)
+          ADD_FAILURE() << show(x) << " to " << d << " decimals, " << name_of(tie)
                         << ": " << result.message();
           ++failures_;
         }

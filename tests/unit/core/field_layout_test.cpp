@@ -1,15 +1,15 @@
 // Real-number field layouts: F, G, G under scale factor 1 and the 24-column field, byte for byte.
 #include "core/field_layout.h"
+#include "oracle/field_tables.h"
+#include "support/guarded_field.h"
+#include "support/value_text.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <sstream>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace recio {
 namespace {
@@ -21,25 +21,18 @@ constexpr double dbl_tiny = std::numeric_limits<double>::denorm_min();
 constexpr float flt_max = std::numeric_limits<float>::max();
 constexpr float flt_tiny = std::numeric_limits<float>::denorm_min();
 
-std::string describe(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x << " (bits 0x" << std::hex << std::bit_cast<std::uint64_t>(x) << ")";
-  return s.str();
-}
+using test_support::show;
 
 // Runs a layout into a buffer with guard bytes behind the field and checks that it
 // wrote exactly w bytes.
 template <class Write>
 std::string run_layout(int w, Write write) {
-  constexpr char untouched = '\x7f';
-  constexpr int guard = 8;
-  std::vector<char> buffer(static_cast<std::size_t>(w + guard), untouched);
-  write(buffer.data());
-  const std::string field(buffer.data(), static_cast<std::size_t>(w));
-  EXPECT_EQ(field.find(untouched), std::string::npos) << "a column was left unwritten";
-  EXPECT_EQ(std::string(buffer.data() + w, guard), std::string(guard, untouched))
-      << "wrote past the field";
+  using test_support::guard_bytes;
+  using test_support::unwritten;
+  const test_support::GuardedField written = test_support::run_guarded(w, write);
+  const std::string& field = written.field;
+  EXPECT_EQ(field.find(unwritten), std::string::npos) << "a column was left unwritten";
+  EXPECT_EQ(written.behind, std::string(guard_bytes, unwritten)) << "wrote past the field";
   return field;
 }
 
@@ -56,43 +49,50 @@ std::string real24_field(double x) {
   return run_layout(real24_width, [&](char* out) { layout_real24(out, x); });
 }
 
-struct Case {
+using Case = oracle::FieldRow;
+
+// The field of each value is the field its row gives.
+template <class Field>
+void expect_fields(std::span<const Case> cases, Field field) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(show(c.value));
+    EXPECT_EQ(field(c.value), c.field);
+  }
+}
+
+// A value in a field of a width and digit count of its own.
+struct NarrowCase {
   double value;
+  int w;
+  int d;
   const char* field;
 };
+
+// The field field(value, w, d) of each case is the one its row gives; `descriptor` ("F"
+// or "G") names the layout in the trace.
+template <class Field>
+void expect_narrow_fields(const char* descriptor, std::span<const NarrowCase> cases, Field field) {
+  for (const NarrowCase& c : cases) {
+    SCOPED_TRACE(show(c.value) + " " + descriptor + std::to_string(c.w) + "." + std::to_string(c.d));
+    EXPECT_EQ(field(c.value, c.w, c.d), c.field);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Fw.d
 
 TEST(LayoutF, F10_5OfFourByteReals) {
+  const auto f10_5 = [](double x) { return f_field(x, 10, 5); };
+  expect_fields(oracle::f10_5_table, f10_5);
+  // Further edges of the same field.
   const Case cases[] = {
-      {0.0F, "   0.00000"},
-      {-0.0F, "   0.00000"},
-      {0.1F, "   0.10000"},
-      {1.5F, "   1.50000"},
-      {-0.5F, "  -0.50000"},
-      {-2.25F, "  -2.25000"},
-      {std::ldexp(1.0F, -17), "   0.00001"},
-      {-0.000004F, "   0.00000"},
-      {1234.5F, "1234.50000"},
-      {9999.99F, "9999.99023"},
-      {-999.5F, "-999.50000"},
-      {10000.0F, "**********"},
-      {-1000.0F, "**********"},
-      {std::numeric_limits<float>::quiet_NaN(), "       NaN"},
-      {std::numeric_limits<float>::infinity(), "  Infinity"},
-      {-std::numeric_limits<float>::infinity(), " -Infinity"},
-      // Further edges of the same field.
       {9.999999F, "  10.00000"},  // a carry adds an integer digit
       {-9.999999F, " -10.00000"},
       {0.000005F, "   0.00000"},  // stored below 5e-6
       {flt_max, "**********"},
       {flt_tiny, "   0.00000"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value));
-    EXPECT_EQ(f_field(c.value, 10, 5), c.field);
-  }
+  expect_fields(cases, f10_5);
 }
 
 TEST(LayoutF, HalfwayValues) {
@@ -107,12 +107,6 @@ TEST(LayoutF, HalfwayValues) {
 }
 
 TEST(LayoutF, NarrowFields) {
-  struct NarrowCase {
-    double value;
-    int w;
-    int d;
-    const char* field;
-  };
   const NarrowCase cases[] = {
       // The leading "0" needs a column of its own; the minus sign comes first.
       {-0.5, 7, 5, "-.50000"},
@@ -144,10 +138,7 @@ TEST(LayoutF, NarrowFields) {
       {inf, 3, 2, "Inf"},
       {inf, 2, 2, "**"},
   };
-  for (const NarrowCase& c : cases) {
-    SCOPED_TRACE(describe(c.value) + " F" + std::to_string(c.w) + "." + std::to_string(c.d));
-    EXPECT_EQ(f_field(c.value, c.w, c.d), c.field);
-  }
+  expect_narrow_fields("F", cases, [](double x, int w, int d) { return f_field(x, w, d); });
 }
 
 TEST(LayoutF, WideFieldsShowTheExactValue) {
@@ -161,38 +152,7 @@ TEST(LayoutF, WideFieldsShowTheExactValue) {
 // Gw.d
 
 TEST(LayoutG, G15_6OfEightByteReals) {
-  const Case cases[] = {
-      {0.0, "    0.00000    "},
-      {-0.0, "    0.00000    "},
-      {0.1, "   0.100000    "},
-      {0.5, "   0.500000    "},
-      {1.0, "    1.00000    "},
-      {-2.5, "   -2.50000    "},
-      {10.0, "    10.0000    "},
-      {123.456, "    123.456    "},
-      {123456.0, "    123456.    "},
-      {999999.4, "    999999.    "},
-      {999999.5, "   0.100000E+07"},
-      {1234567.0, "   0.123457E+07"},
-      {-1234567.0, "  -0.123457E+07"},
-      {0.9999996, "    1.00000    "},
-      {9.9999996, "    10.0000    "},
-      {0.09999996, "   0.100000    "},
-      {0.05, "   0.500000E-01"},
-      {0.000123456789, "   0.123457E-03"},
-      {1.5E-05, "   0.150000E-04"},
-      {1.0E+100, "   0.100000+101"},
-      {-1.0E-300, "  -0.100000-299"},
-      {dbl_max, "   0.179769+309"},
-      {dbl_tiny, "   0.494066-323"},
-      {nan, "            NaN"},
-      {inf, " Infinity      "},
-      {-inf, " -Infinity     "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value));
-    EXPECT_EQ(g_field(c.value, 15, 6), c.field);
-  }
+  expect_fields(oracle::g15_6_table, [](double x) { return g_field(x, 15, 6); });
 }
 
 TEST(LayoutG, FormBoundaries) {
@@ -222,10 +182,7 @@ TEST(LayoutG, FormBoundaries) {
       {1e-101, "   0.100000-100"},
       {-1e-101, "  -0.100000-100"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value));
-    EXPECT_EQ(g_field(c.value, 15, 6), c.field);
-  }
+  expect_fields(cases, [](double x) { return g_field(x, 15, 6); });
 }
 
 TEST(LayoutG, HalfwayValues) {
@@ -259,12 +216,6 @@ TEST(LayoutG, FormIsChosenOnPDigits) {
 }
 
 TEST(LayoutG, NarrowFields) {
-  struct NarrowCase {
-    double value;
-    int w;
-    int d;
-    const char* field;
-  };
   const NarrowCase cases[] = {
       {-1234567.0, 12, 6, "-.123457E+07"},
       {-1234567.0, 11, 6, "***********"},
@@ -283,48 +234,20 @@ TEST(LayoutG, NarrowFields) {
       {inf, 3, 6, "***"},
       {1.0, 10, 0, "**********"},
   };
-  for (const NarrowCase& c : cases) {
-    SCOPED_TRACE(describe(c.value) + " G" + std::to_string(c.w) + "." + std::to_string(c.d));
-    EXPECT_EQ(g_field(c.value, c.w, c.d), c.field);
-  }
+  expect_narrow_fields("G", cases, [](double x, int w, int d) { return g_field(x, w, d); });
 }
 
 // ---------------------------------------------------------------------------
 // Gw.d under scale factor 1
 
 TEST(LayoutGScale1, G14_7OfFourByteReals) {
+  const auto g14_7 = [](double x) { return g1p_field(x, 14, 7); };
+  expect_fields(oracle::g14_7_scale1_table, g14_7);
   const Case cases[] = {
-      {0.0F, "  0.000000    "},
-      {-0.0F, "  0.000000    "},
-      {1.0F, "  1.000000    "},
-      {-2.5F, " -2.500000    "},
-      {0.5F, " 0.5000000    "},
-      {-0.5F, "-0.5000000    "},
-      {0.1F, " 0.1000000    "},
-      {0.25F, " 0.2500000    "},
-      {7.0F, "  7.000000    "},
-      {100.0F, "  100.0000    "},
-      {123.456F, "  123.4560    "},
-      {1234.5F, "  1234.500    "},
-      {9999999.0F, "  9999999.    "},
-      {10000000.0F, " 1.0000000E+07"},
-      {12345678.0F, " 1.2345678E+07"},
-      {1.0E+10F, " 1.0000000E+10"},
-      {0.05F, " 5.0000001E-02"},
-      {0.099999994F, " 9.9999994E-02"},
-      {-0.0015F, "-1.5000000E-03"},
-      {1.0E-05F, " 9.9999997E-06"},
-      {flt_max, " 3.4028235E+38"},
-      {flt_tiny, " 1.4012985E-45"},
-      {std::numeric_limits<float>::infinity(), "Inf           "},
-      {-std::numeric_limits<float>::infinity(), "-Inf          "},
       {std::numeric_limits<float>::quiet_NaN(), "NaN           "},
       {-std::numeric_limits<float>::quiet_NaN(), "-NaN          "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value));
-    EXPECT_EQ(g1p_field(c.value, 14, 7), c.field);
-  }
+  expect_fields(cases, g14_7);
 }
 
 TEST(LayoutGScale1, HalfwayValuesOfFourByteReals) {
@@ -345,7 +268,7 @@ TEST(LayoutGScale1, HalfwayValuesOfFourByteReals) {
       {1234567.5F, "  1234568.    ", "  1234568.    "},  // odd: both up
   };
   for (const TieCase& c : cases) {
-    SCOPED_TRACE(describe(c.value));
+    SCOPED_TRACE(show(c.value));
     EXPECT_EQ(g1p_field(c.value, 14, 7, TieRule::away_from_zero), c.away);
     EXPECT_EQ(g1p_field(c.value, 14, 7, TieRule::to_even), c.even);
   }
@@ -374,19 +297,9 @@ TEST(LayoutGScale1, ThreeDigitExponentsAndNarrowFields) {
 // The 24-column free-format field
 
 TEST(LayoutReal24, FieldsOfEightByteReals) {
+  expect_fields(oracle::real24_table, real24_field);
+  // Further edges.
   const Case cases[] = {
-      {1.5, "   1.50000000000000     "},
-      {2.3333333333333335, "   2.33333333333333     "},
-      {-45.67, "  -45.6700000000000     "},
-      {0.1, "  0.100000000000000     "},
-      {999999999999999.4, "   999999999999999.     "},
-      {999999999999999.5, "  9.999999999999995E+014"},
-      {0.05, "  5.000000000000000E-002"},
-      {-0.001234, " -1.234000000000000E-003"},
-      {1.0E-300, "  1.000000000000000E-300"},
-      {0.0, "  0.000000000000000E+000"},
-      {nan, " NaN                    "},
-      // Further edges.
       {-0.0, "  0.000000000000000E+000"},
       {-nan, " NaN                    "},
       {inf, " Infinity               "},
@@ -403,10 +316,7 @@ TEST(LayoutReal24, FieldsOfEightByteReals) {
       {-dbl_tiny, " -4.940656458412465E-324"},
       {1e100, "  1.000000000000000E+100"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value));
-    EXPECT_EQ(real24_field(c.value), c.field);
-  }
+  expect_fields(cases, real24_field);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // Differential tests of the scanner's plain-number fast paths against exact conversions.
 #include "core/number_scan.h"
+#include "support/value_text.h"
 #include "support/scan_message.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <charconv>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -24,18 +23,7 @@ using test_support::scan_message;
 
 constexpr std::uint64_t seed = 0x5eed'0006'0001ULL;
 
-std::string show(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "0x%08" PRIx32 " (%.9g)", std::bit_cast<std::uint32_t>(v),
-                static_cast<double>(v));
-  return buf;
-}
-
-std::string show(double v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "0x%016" PRIx64 " (%.17g)", std::bit_cast<std::uint64_t>(v), v);
-  return buf;
-}
+using test_support::show;
 
 // A number token built from its parts, so that its exact decimal value is known.
 struct Token {

@@ -1,5 +1,6 @@
 // Tests of the number scanner: 8-byte reals, 4-byte integers and 4-byte reals from value tokens.
 #include "core/number_scan.h"
+#include "support/value_text.h"
 #include "support/scan_message.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,8 @@
 #include <bit>
 #include <cfloat>
 #include <charconv>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -26,18 +25,7 @@ using test_support::scan_message;
 // ---------------------------------------------------------------------------------------
 // Diagnostics: bits in hex with the value, and long tokens shortened for traces.
 
-std::string show(double v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "0x%016" PRIx64 " (%.17g)", std::bit_cast<std::uint64_t>(v), v);
-  return buf;
-}
-
-std::string show(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "0x%08" PRIx32 " (%.9g)", std::bit_cast<std::uint32_t>(v),
-                static_cast<double>(v));
-  return buf;
-}
+using test_support::show;
 
 std::string trace(std::string_view token) {
   if (token.size() <= 60)
