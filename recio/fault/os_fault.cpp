@@ -204,6 +204,9 @@ int fault_close(int fd) {
 int fault_fstat(int fd, struct stat *st) {
   return planned_call(OsOp::fstat, file_of(fd), [&] { return plan().real.fstat(fd, st); });
 }
+int fault_stat(const char *path, struct stat *st) {
+  return planned_call(OsOp::stat, path, [&] { return plan().real.stat(path, st); });
+}
 int fault_fcntl(int fd, int command, int argument) {
   return planned_call(OsOp::fcntl, file_of(fd),
                       [&] { return plan().real.fcntl(fd, command, argument); });
@@ -216,6 +219,14 @@ int fault_dup2(int from, int to) {
 }
 int fault_isatty(int fd) {
   return planned_call(OsOp::isatty, file_of(fd), [&] { return plan().real.isatty(fd); });
+}
+int fault_poll(struct pollfd *fds, nfds_t count, int timeout) {
+  return planned_call(OsOp::poll, fds != nullptr && count > 0 ? file_of(fds[0].fd) : "poll",
+                      [&] { return plan().real.poll(fds, count, timeout); });
+}
+int fault_sigaction(int signal, const struct sigaction *action, struct sigaction *old) {
+  return planned_call(OsOp::sigaction, "signal:" + std::to_string(signal),
+                      [&] { return plan().real.sigaction(signal, action, old); });
 }
 // getcwd answers with a pointer: a refusal is a null pointer with errno set.
 char *fault_getcwd(char *buf, size_t size) {
@@ -256,8 +267,8 @@ void arm_fault_plan_from_environment(OsCalls &calls) noexcept {
   }
   p.real = calls;
   calls = OsCalls{fault_open,  fault_read,  fault_write,  fault_lseek,
-                  fault_ftruncate, fault_close, fault_fstat, fault_fcntl,
-                  fault_dup2,  fault_isatty, fault_getcwd};
+                  fault_ftruncate, fault_close, fault_fstat, fault_stat, fault_fcntl,
+                  fault_dup2,  fault_isatty, fault_getcwd, fault_poll, fault_sigaction};
 }
 
 namespace {

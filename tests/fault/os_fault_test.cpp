@@ -77,7 +77,8 @@ struct Matrix {
 // whether standard output is a terminal (here it never is) and the working directory
 // (which only lengthens the names in messages, and a clean run prints none).
 bool is_query(const Call &c) {
-  return c.op == "fstat" || c.op == "fcntl" || c.op == "isatty" || c.op == "getcwd";
+  return c.op == "fstat" || c.op == "stat" || c.op == "fcntl" || c.op == "isatty" || c.op == "getcwd" ||
+         c.op == "sigaction";
 }
 
 // Message and number of an open refused in the batch convention set.
@@ -253,9 +254,10 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
       return fail(28, "CLOSE error", 100, report, echo_all, with_report);
   }
   if (c.name == "fd:1" && c.op == "write") {
-    // The echo is held back until the console unit is closed at the end; the units
-    // still open after it are closed on the way out, so the report is complete.
-    return fail(38, "error during write", -1, "stdout", "", with_report);
+    // The echo goes out before every open: a refused write stops the run before the
+    // next file is opened, so the report is never created. What went out before stays.
+    return fail(38, "error during write", -1, "stdout",
+                echo_all.substr(0, f.bytes_before("write", "fd:1")), ombrel_inputs);
   }
   ADD_FAILURE() << "no expectation for " << c.op << " of " << c.name;
   return clean;

@@ -447,6 +447,8 @@ TEST_F(FreeRead, StatusStoredOrFailure) {
 
     EXPECT_EXIT(
         {
+          // One file is connected to one unit at a time.
+          recio::close_unit(unit);
           recio::open_unit(8, path, recio::OpenStatus::old);
           statement(8, nullptr);
         },

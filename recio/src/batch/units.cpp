@@ -23,11 +23,17 @@ void open_unit(int number, std::string_view name, OpenStatus status, FileForm fo
 
   // A unit that is connected again is first disconnected from its old file.
   if (unit_table().find(number) != nullptr) close_unit(number);
+  // The console's output so far goes out before any file is opened: a run whose echo
+  // cannot be written fails before it creates or changes a file.
+  if (Unit* console = unit_table().find(console_unit)) {
+    if (OsError e = console->flush())
+      report_failure_because(msg::write_error, console_unit, describe_refusal(e, console->name()));
+  }
 
   // Messages about a refused open name the unit and the path it would have had.
   auto fail_open = [&](int message, std::string_view context) {
     unit_table().add(
-        std::make_unique<Unit>(number, path, bare, form, OsFile(), OsError{}, FileKind::other));
+        std::make_unique<Unit>(number, path, bare, form, OsFile(), OsError{}, FileStatus{}));
     report_failure_because(message, number, context);
   };
   if (bare.empty() || bare.find('\0') != std::string::npos)
@@ -35,6 +41,10 @@ void open_unit(int number, std::string_view name, OpenStatus status, FileForm fo
   Disposition d =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
   OpenAttempt attempt = open_file_unit(number, path, bare, d, form);
+  if (attempt.connected != nullptr)
+    fail_open(msg::open_failure, "open " + bare + ": the file is already connected to unit " +
+                                     std::to_string(attempt.connected->number()) + " (" +
+                                     attempt.connected->name() + ")");
   if (attempt.error)
     fail_open(message_for(attempt.error, Statement::open, attempt.directory),
               describe_refusal(attempt.error, bare));

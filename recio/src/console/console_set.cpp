@@ -399,6 +399,11 @@ IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles 
     state().unopened_name.clear();
     return IoOutcome::ok;
   }
+  if (attempt.connected != nullptr)
+    diagnose(cmsg::io_error, unit, system_call_detail(attempt.error), where,
+             "open " + quoted_value(file) + ": the file is already connected to unit " +
+                 std::to_string(attempt.connected->number()) + " (" + attempt.connected->name() +
+                 ")");
   const std::string context = describe_refusal(attempt.error, quoted_value(file));
   if (attempt.directory) diagnose(cmsg::directory, unit, {}, where, context);
   // Under "old" a missing file, or a missing directory on its path, is 105.

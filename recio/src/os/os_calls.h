@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -20,10 +22,13 @@ struct OsCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
   int (*fstat)(int fd, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
   int (*fcntl)(int fd, int command, int argument);
   int (*dup2)(int from, int to);
   int (*isatty)(int fd);
   char* (*getcwd)(char* buf, size_t size);
+  int (*poll)(struct pollfd* fds, nfds_t count, int timeout);
+  int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
 };
 
 /// The table in force. Tests may assign their own entries and restore the defaults
@@ -40,12 +45,15 @@ enum class OsOp : std::uint8_t {
   ftruncate,
   close,
   fstat,
+  stat,
   fcntl,
   dup2,
   isatty,
-  getcwd
+  getcwd,
+  poll,
+  sigaction
 };
-inline constexpr std::size_t os_op_count = 11;
+inline constexpr std::size_t os_op_count = 14;
 
 /// The call's name as the system knows it: "open", "read", ...
 const char* os_op_name(OsOp op) noexcept;

@@ -18,19 +18,24 @@ off_t sys_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, w
 int sys_ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int sys_close(int fd) { return ::close(fd); }
 int sys_fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int sys_stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int sys_fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 int sys_dup2(int from, int to) { return ::dup2(from, to); }
 int sys_isatty(int fd) { return ::isatty(fd); }
 char* sys_getcwd(char* buf, size_t size) { return ::getcwd(buf, size); }
+int sys_poll(struct pollfd* fds, nfds_t count, int timeout) { return ::poll(fds, count, timeout); }
+int sys_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
+  return ::sigaction(signal, action, old);
+}
 
-constexpr OsCalls default_calls{sys_open,  sys_read,  sys_write, sys_lseek,
-                                sys_ftruncate, sys_close, sys_fstat, sys_fcntl,
-                                sys_dup2,  sys_isatty, sys_getcwd};
+constexpr OsCalls default_calls{sys_open,  sys_read,   sys_write,  sys_lseek, sys_ftruncate,
+                                sys_close, sys_fstat,  sys_stat,   sys_fcntl, sys_dup2,
+                                sys_isatty, sys_getcwd, sys_poll, sys_sigaction};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
     "open", "read", "write", "lseek", "ftruncate", "close",
-    "fstat", "fcntl", "dup2", "isatty", "getcwd"};
+    "fstat", "stat", "fcntl", "dup2", "isatty", "getcwd", "poll", "sigaction"};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
@@ -81,10 +86,21 @@ OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& f
   return {};
 }
 
+// A descriptor that a parent left non-blocking answers EAGAIN when it has nothing to
+// give or take yet: the layer waits for it, as for any blocking descriptor.
+bool waited_for(int fd, short events) noexcept {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  struct pollfd p {fd, events, 0};
+  return retry_after_signal([&] { return calls.poll(&p, 1, -1); }) >= 0;
+}
+
 OsResult OsFile::read(void* buf, std::size_t count) noexcept {
-  ssize_t n = retry_after_signal([&] { return calls.read(fd_, buf, count); });
-  if (n < 0) return {0, OsError::from_errno(OsOp::read)};
-  return {static_cast<std::size_t>(n), {}};
+  for (;;) {
+    ssize_t n = retry_after_signal([&] { return calls.read(fd_, buf, count); });
+    if (n >= 0) return {static_cast<std::size_t>(n), {}};
+    const OsError refused = OsError::from_errno(OsOp::read);
+    if (!waited_for(fd_, POLLIN)) return {0, refused};
+  }
 }
 
 OsResult OsFile::write_all(const void* buf, std::size_t count) noexcept {
@@ -94,7 +110,11 @@ OsResult OsFile::write_all(const void* buf, std::size_t count) noexcept {
     std::size_t chunk = count - done;
     if (chunk > static_cast<std::size_t>(SSIZE_MAX)) chunk = static_cast<std::size_t>(SSIZE_MAX);
     ssize_t n = retry_after_signal([&] { return calls.write(fd_, p + done, chunk); });
-    if (n < 0) return {done, OsError::from_errno(OsOp::write)};
+    if (n < 0) {
+      const OsError refused = OsError::from_errno(OsOp::write);
+      if (waited_for(fd_, POLLOUT)) continue;
+      return {done, refused};
+    }
     if (n == 0) return {done, {OsOp::write, EIO}};
     done += static_cast<std::size_t>(n);
   }
@@ -112,12 +132,35 @@ OsError OsFile::truncate_at(std::uint64_t length) noexcept {
   return r < 0 ? OsError::from_errno(OsOp::ftruncate) : OsError{};
 }
 
-FileKind OsFile::kind() const noexcept {
+namespace {
+FileStatus status_of(const struct stat& st) noexcept {
+  FileStatus s{FileKind::other, static_cast<std::uint64_t>(st.st_dev),
+               static_cast<std::uint64_t>(st.st_ino)};
+  if (S_ISREG(st.st_mode)) s.kind = FileKind::regular;
+  if (S_ISDIR(st.st_mode)) s.kind = FileKind::directory;
+  if (S_ISFIFO(st.st_mode)) s.kind = FileKind::pipe;
+  return s;
+}
+} // namespace
+
+FileStatus OsFile::status() const noexcept {
   struct stat st {};
-  if (calls.fstat(fd_, &st) != 0) return FileKind::unknown;
-  if (S_ISREG(st.st_mode)) return FileKind::regular;
-  if (S_ISDIR(st.st_mode)) return FileKind::directory;
-  return FileKind::other;
+  if (calls.fstat(fd_, &st) != 0) return {};
+  return status_of(st);
+}
+
+FileStatus OsFile::status_of_path(const std::string& path) noexcept {
+  struct stat st {};
+  if (calls.stat(path.c_str(), &st) != 0) return {};
+  return status_of(st);
+}
+
+OsError OsFile::open_pipe_end(const std::string& path, bool reading) noexcept {
+  const int flags = (reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
+  const int fd = retry_after_signal([&] { return calls.open(path.c_str(), flags, 0); });
+  if (fd < 0) return OsError::from_errno(OsOp::open);
+  *this = OsFile(fd);
+  return {};
 }
 
 OsError OsFile::close() noexcept {

@@ -19,8 +19,21 @@ enum class Disposition : std::uint8_t {
 enum class FileKind : std::uint8_t {
   regular,    ///< a regular file: it can be cut
   directory,  ///< a directory: no unit can use it
-  other,      ///< a device, a pipe, a socket, a terminal: written as a stream
+  pipe,       ///< a named pipe: read or written, never both, once a transfer shows which
+  other,      ///< a device, a socket, a terminal: written as a stream
   unknown     ///< the status query was refused
+};
+
+/// What a descriptor is connected to, and which file it is.
+struct FileStatus {
+  FileKind kind = FileKind::unknown;
+  std::uint64_t device = 0;  ///< with `inode`, the file whatever name reached it
+  std::uint64_t inode = 0;
+
+  bool same_file(const FileStatus& other) const noexcept {
+    return kind != FileKind::unknown && other.kind != FileKind::unknown && inode != 0 &&
+           device == other.device && inode == other.inode;
+  }
 };
 
 /// Result of an operation that moves bytes: how many, or the refusal.
@@ -50,16 +63,24 @@ public:
   bool is_open() const noexcept { return fd_ >= 0; }
   int fd() const noexcept { return fd_; }
 
-  /// Reads up to `count` bytes; 0 bytes at end of file. Retries on EINTR.
+  /// Reads up to `count` bytes; 0 bytes at end of file. Retries on EINTR, and waits on
+  /// a descriptor that is not ready yet (EAGAIN).
   OsResult read(void* buf, std::size_t count) noexcept;
-  /// Writes all `count` bytes, looping over partial writes; retries on EINTR.
+  /// Writes all `count` bytes, looping over partial writes; retries on EINTR, and waits
+  /// on a descriptor that is not ready yet (EAGAIN).
   OsResult write_all(const void* buf, std::size_t count) noexcept;
   /// Repositions to byte `offset` from the start.
   OsError seek_start(std::uint64_t offset) noexcept;
   /// Cuts the file at `length` bytes.
   OsError truncate_at(std::uint64_t length) noexcept;
   /// What the descriptor is connected to (fstat).
-  FileKind kind() const noexcept;
+  FileStatus status() const noexcept;
+  /// What the file `path` names is (stat), before any descriptor is opened on it; the
+  /// kind is unknown when the query is refused.
+  static FileStatus status_of_path(const std::string& path) noexcept;
+  /// Replaces a descriptor on the named pipe `path` by one open for reading only or
+  /// writing only; waits until the pipe has a writer (reading) or a reader (writing).
+  OsError open_pipe_end(const std::string& path, bool reading) noexcept;
   /// Closes the descriptor; the file object is empty afterwards whatever the result.
   OsError close() noexcept;
   /// Gives up ownership without closing (for the standard streams).

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace recio {
@@ -22,6 +23,13 @@ void occupy_closed_stream(int fd) noexcept {
     os_calls().dup2(got, fd);
     os_calls().close(got);
   }
+}
+
+void refuse_writes_past_file_size_limit() noexcept {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  (void)os_calls().sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool write_to_terminal_device(std::string_view text) noexcept {

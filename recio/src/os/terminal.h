@@ -13,6 +13,10 @@ bool is_terminal(int fd) noexcept;
 /// output and error for writing (what is written to them is discarded).
 void occupy_closed_stream(int fd) noexcept;
 
+/// A write that would take a file past the process's file-size limit fails with EFBIG,
+/// which the statements report, instead of ending the process by SIGXFSZ.
+void refuse_writes_past_file_size_limit() noexcept;
+
 /// Writes `text` to the process's terminal device, not to any of its (possibly
 /// redirected) standard streams. False when the process has no terminal or the write
 /// is refused.

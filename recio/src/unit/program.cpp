@@ -26,6 +26,7 @@ void start_program(void (*out_of_storage)()) noexcept {
   storage_exhausted = out_of_storage;
   std::set_new_handler(give_back_reserve);
   for (int fd = 0; fd <= 2; ++fd) occupy_closed_stream(fd);
+  refuse_writes_past_file_size_limit();
 }
 
 } // namespace recio

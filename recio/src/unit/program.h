@@ -7,7 +7,8 @@ namespace recio {
 
 /// What every program does before its main routine: memory is set aside for the
 /// failure path, and standard streams that the parent closed are held on /dev/null so
-/// that no file the program opens takes their numbers. From then on an allocation that
+/// that no file the program opens takes their numbers; a file-size limit makes writes
+/// fail instead of ending the process. From then on an allocation that
 /// cannot be satisfied gives the reserve back and calls `out_of_storage`, which ends
 /// the run with the convention set's own message; it never returns.
 void start_program(void (*out_of_storage)()) noexcept;

@@ -13,9 +13,10 @@ constexpr std::size_t output_flush_size = 256 * 1024;
 } // namespace
 
 Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-           OsError read_only, FileKind kind)
+           OsError read_only, FileStatus status)
     : number_(number), path_(std::move(path)), name_(std::move(name)), form_(form),
-      read_only_(read_only), kind_(kind), file_(std::move(file)) {}
+      read_only_(read_only), status_(status), pipe_pending_(status.kind == FileKind::pipe),
+      file_(std::move(file)) {}
 
 std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view line_end,
                                             std::string path) {
@@ -29,7 +30,13 @@ std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view
   u->line_end_ = line_end;
   u->truncate_pending_ = false;
   u->file_ = OsFile(fd);
+  u->status_ = u->file_.status();
   return u;
+}
+
+OsError Unit::settle_pipe(bool reading) {
+  pipe_pending_ = false;
+  return file_.open_pipe_end(path_, reading);
 }
 
 Unit::~Unit() {
@@ -54,6 +61,12 @@ OsError Unit::end_reading() {
 
 // Reads more bytes after in_end_, compacting the buffer first.
 ReadResult Unit::refill(OsError& error) {
+  if (pipe_pending_) {
+    if (OsError e = settle_pipe(true)) {
+      error = e;
+      return ReadResult::error;
+    }
+  }
   if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
   if (in_begin_ > 0) {
     std::size_t keep = in_end_ - in_begin_;
@@ -162,6 +175,12 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
           error = e;
           return ReadResult::error;
         }
+        if (pipe_pending_) {
+          if (OsError e = settle_pipe(true)) {
+            error = e;
+            return ReadResult::error;
+          }
+        }
         OsResult r = file_.read(dest + taken, need);
         if (r.error) {
           error = r.error;
@@ -192,13 +211,14 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
 // Makes the unit ready to take output; returns its sticky write error, if any.
 OsError Unit::begin_output() {
   if (OsError e = end_reading(); e && !write_error_) write_error_ = e;
+  if (pipe_pending_ && !write_error_) write_error_ = settle_pipe(false);
   return write_error_;
 }
 
 void Unit::claim_truncation() noexcept {
   // Only a regular file can be cut: a device, a pipe or a terminal takes the records
   // as a stream.
-  if (truncate_pending_ && !console_ && kind_ == FileKind::regular) {
+  if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) {
     truncate_pending_ = false;
     cut_pending_ = true;
   }
@@ -239,7 +259,7 @@ OsError Unit::flush() {
     OsResult r = file_.write_all(out_.data(), out_.size());
     if (r.error) {
       write_error_ = r.error;
-      if (r.count > 0 && !console_ && kind_ == FileKind::regular) {
+      if (r.count > 0 && !console_ && status_.kind == FileKind::regular) {
         // The file took part of the output: it keeps the whole records of it and, on
         // the first output after open or rewind, nothing of its older content. A file
         // that refuses the cut too stays as the refusal left it.
@@ -323,21 +343,43 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
 OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
                            Disposition disposition, FileForm form) {
   OpenAttempt attempt;
+  // A named pipe is not opened yet: its first transfer opens the one end it needs. A
+  // descriptor for reading and writing would be a reader and a writer of the pipe, so
+  // that the other side never saw it go (nor its reader the end of the data).
+  if (const FileStatus named = OsFile::status_of_path(path); named.kind == FileKind::pipe) {
+    unit_table().add(std::make_unique<Unit>(number, path, name, form, OsFile(), OsError{}, named));
+    return attempt;
+  }
   OsFile file;
   OsError read_only;
   attempt.error = OsFile::open(path, disposition, file, read_only);
   if (attempt.error.code == EISDIR) attempt.directory = true;
   if (attempt.error) return attempt;
-  const FileKind kind = file.kind();
-  if (kind == FileKind::directory) {
+  FileStatus status = file.status();
+  if (status.kind == FileKind::directory) {
     attempt.directory = true;
     attempt.error = {OsOp::open, EISDIR};
     return attempt;
   }
+  // One file, one unit: a regular file that another unit is connected to is not opened
+  // again, whatever name or link reached it, so that no unit cuts or overwrites what
+  // another reads or writes.
+  if (status.kind == FileKind::regular) {
+    for (int other : unit_table().numbers()) {
+      const Unit* u = unit_table().find(other);
+      if (u->file_status().kind == FileKind::regular && u->file_status().same_file(status)) {
+        attempt.error = {OsOp::open, EBUSY};
+        attempt.connected = u;
+        return attempt;
+      }
+    }
+  }
   // A file whose kind cannot be told is taken for a regular one: the cut after the first
   // record then keeps what was there before.
-  unit_table().add(std::make_unique<Unit>(number, path, name, form, std::move(file), read_only,
-                                          kind == FileKind::unknown ? FileKind::regular : kind));
+  if (status.kind == FileKind::unknown) status.kind = FileKind::regular;
+
+  unit_table().add(
+      std::make_unique<Unit>(number, path, name, form, std::move(file), read_only, status));
   return attempt;
 }
 

@@ -25,7 +25,7 @@ public:
   /// the resolved one; `read_only` the refusal that made the open fall back to reading
   /// only (none when the file is writable); `kind` what the file is.
   Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-       OsError read_only, FileKind kind);
+       OsError read_only, FileStatus status);
   /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
   static std::unique_ptr<Unit> standard_stream(int number, int fd, std::string_view line_end,
                                                std::string path);
@@ -42,6 +42,8 @@ public:
   bool read_only() const noexcept { return static_cast<bool>(read_only_); }
   /// Why the unit could only be opened for reading.
   const OsError& read_only_reason() const noexcept { return read_only_; }
+  /// What the unit's file is and which (a standard stream's too).
+  const FileStatus& file_status() const noexcept { return status_; }
   bool is_console() const noexcept { return console_; }
   std::uint64_t position() const noexcept { return position_; }
   /// Records taken since open or rewind: the number of the last record read (1 is the
@@ -104,13 +106,18 @@ private:
   OsError end_writing();
   OsError end_reading();
   ReadResult refill(OsError& error);
+  // A named pipe's open only checks it; its first transfer opens it for that direction
+  // alone (and waits for the other end), so that a reader sees the end of the data when
+  // the last writer closes, and a writer is no reader of its own output.
+  OsError settle_pipe(bool reading);
 
   int number_ = 0;
   std::string path_;
   std::string name_;
   FileForm form_ = FileForm::formatted;
   OsError read_only_;
-  FileKind kind_ = FileKind::other;
+  FileStatus status_;
+  bool pipe_pending_ = false;
   bool console_ = false;
   std::string_view line_end_ = "\r\n";
   OsFile file_;
@@ -161,6 +168,9 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
 struct OpenAttempt {
   OsError error;           ///< the refusal, or none
   bool directory = false;  ///< the name names a directory
+  /// The unit already connected to the same file (by device and inode, whatever name
+  /// reached it), which refused the open; 0 when none did.
+  const Unit* connected = nullptr;
 };
 
 /// Opens `path` and connects a new unit `number` on success (`name` as the program gave
