@@ -45,6 +45,7 @@ struct ChildSetup {
   bool ignore_sigpipe = false; ///< a write to a closed pipe then fails with EPIPE
   bool close_stdin = false;
   bool close_stdout = false;
+  bool close_stderr = false;
   bool stdout_to_null = false;
   bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
   /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
@@ -87,6 +88,8 @@ inline void apply_child_setup() {
     ::close(0);
   if (c.close_stdout)
     ::close(1);
+  if (c.close_stderr)
+    ::close(2);
   if (c.unprivileged && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
         ::setresuid(65534, 65534, 65534) != 0)
