@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -300,6 +301,35 @@ void run_rows(const std::string &tool, Form form, const std::vector<Row> &rows, 
     GTEST_SKIP() << left_out << " rows refuse a call: the tools were built without the fault plan";
 }
 
+/// The rows of an output that is not cut after its first record, being no regular
+/// file: `name` through a link to /dev/null, then as a FIFO whose reader takes `written`.
+std::vector<Row> uncut_output_rows(const std::string &name, const Files &inputs,
+                                   const std::string &input, const std::string &out,
+                                   const std::string &written) {
+  return {{.what = name + " through a link to /dev/null",
+           .given = inputs,
+           .input = input,
+           .entry = Entry::null_link,
+           .entry_name = name,
+           .status = 0,
+           .out = out,
+           .after = inputs},
+          {.what = name + " as a FIFO with a reader",
+           .given = inputs,
+           .input = input,
+           .entry = Entry::fifo,
+           .entry_name = name,
+           .status = 0,
+           .out = out,
+           .after = inputs,
+           .through = written}};
+}
+
+void append(std::vector<Row> &rows, std::vector<Row> more) {
+  for (Row &r : more)
+    rows.push_back(std::move(r));
+}
+
 std::string replaced(std::string text, const std::string &from, const std::string &to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size()))
@@ -364,7 +394,7 @@ TEST(ContextLine, Ombrel) {
                                        listing_line(2, "") + "\n" + listing_line(3, "2.0") + "\n";
   const std::string right_two = listing(ombrel_right_header, {"2.0", "2.0"});
 
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {.what = "a right header beginning with * is skipped as text",
        .given = {{"flowfrontface.dat", front}, {"flowrightface.dat", starred_right}},
        .status = 0,
@@ -485,14 +515,8 @@ TEST(ContextLine, Ombrel) {
        .context = "ombrel: write Ombrel_Report.out: No space left on device",
        .out = all_echo,
        .after = plus_report(inputs, "")},
-      {.what = "the report through a link to /dev/null",
-       .given = inputs,
-       .entry = Entry::null_link,
-       .entry_name = "Ombrel_Report.out",
-       .status = 0,
-       .out = all_echo,
-       .after = inputs},
   };
+  append(rows, uncut_output_rows("Ombrel_Report.out", inputs, "", all_echo, report));
   run_rows("ombrel", Form::batch, rows, !calls.empty());
 }
 
@@ -548,7 +572,7 @@ TEST(ContextLine, Pellarin) {
       join_records(with_record(row42_second, "12.5 12.5 1.2.3 12.5 12.5 12.5 12.5"), "\n");
   const std::string cut_931 = join_records({records.begin(), records.begin() + 931}, "\n");
 
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {.what = "repeat forms in a patched record",
        .given = {{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", repeats}},
        .status = 0,
@@ -645,20 +669,8 @@ TEST(ContextLine, Pellarin) {
        .context = "pellarin: write hcond3.ref: the file could only be opened for reading "
                   "(Permission denied)",
        .after = with_output("")},
-      {.what = "the output through a link to /dev/null",
-       .given = inputs,
-       .entry = Entry::null_link,
-       .entry_name = "hcond3.ref",
-       .status = 0,
-       .after = inputs},
-      {.what = "the output into a FIFO with a reader",
-       .given = inputs,
-       .entry = Entry::fifo,
-       .entry_name = "hcond3.ref",
-       .status = 0,
-       .after = inputs,
-       .through = complete},
   };
+  append(rows, uncut_output_rows("hcond3.ref", inputs, "", "", complete));
   run_rows("pellarin", Form::batch, rows, !calls.empty());
 }
 
@@ -755,7 +767,7 @@ TEST(ContextLine, Kestrovan) {
   const long first_read = result_of(calls, "read", "bigtrn.hds", 1);
   const bool chosen_read = first_read >= static_cast<long>(2 * head_record_bytes);
 
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {.what = "an empty head file",
        .given = {{"bigtrn.hds", ""}},
        .status = 24,
@@ -853,20 +865,8 @@ TEST(ContextLine, Kestrovan) {
        .setup = stderr_closed(),
        .status = 24,
        .after = {{"bigtrn.hds", ""}, {"Kestrovan.out", ""}}},
-      {.what = "the output through a link to /dev/null",
-       .given = inputs,
-       .entry = Entry::null_link,
-       .entry_name = "Kestrovan.out",
-       .status = 0,
-       .after = inputs},
-      {.what = "the output into a FIFO with a reader",
-       .given = inputs,
-       .entry = Entry::fifo,
-       .entry_name = "Kestrovan.out",
-       .status = 0,
-       .after = inputs,
-       .through = four_step_output},
   };
+  append(rows, uncut_output_rows("Kestrovan.out", inputs, "", "", four_step_output));
   run_rows("kestrovan", Form::batch, rows, !calls.empty());
 }
 
@@ -892,7 +892,7 @@ TEST(ContextLine, Quellbarn) {
   const std::string malformed = "3 2\n1.0 -2.5 0.05\n100, 7x 0.25\n";
   const std::string short_rows = "3 2\n1.0 -2.5 0.05\n100, 7\n";
 
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {.what = "a value beginning with * is a repeat without its count",
        .given = {{"in.dat", starred}},
        .input = names,
@@ -1003,24 +1003,8 @@ TEST(ContextLine, Quellbarn) {
        .context = "quellbarn: write out.dat: No space left on device",
        .out = up_to_output,
        .after = {{"in.dat", quellbarn_in}, {"out.dat", ""}}},
-      {.what = "the output through a link to /dev/null",
-       .given = inputs,
-       .input = names,
-       .entry = Entry::null_link,
-       .entry_name = "out.dat",
-       .status = 0,
-       .out = quellbarn_transcript,
-       .after = inputs},
-      {.what = "the output into a FIFO with a reader",
-       .given = inputs,
-       .input = names,
-       .entry = Entry::fifo,
-       .entry_name = "out.dat",
-       .status = 0,
-       .out = quellbarn_transcript,
-       .after = inputs,
-       .through = quellbarn_out},
   };
+  append(rows, uncut_output_rows("out.dat", inputs, names, quellbarn_transcript, quellbarn_out));
   run_rows("quellbarn", Form::console, rows, !calls.empty());
 }
 
