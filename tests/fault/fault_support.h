@@ -55,6 +55,7 @@ struct ChildSetup {
   bool ignore_sigpipe = false; ///< a write to a closed pipe then fails with EPIPE
   bool close_stdin = false;
   bool close_stdout = false;
+  bool close_stderr = false;
   bool stdout_to_null = false;
   bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
   /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
@@ -97,6 +98,8 @@ inline void apply_child_setup() {
     ::close(0);
   if (c.close_stdout)
     ::close(1);
+  if (c.close_stderr)
+    ::close(2);
   if (c.unprivileged)
     test_support::become_unprivileged();
   if (c.file_size_limit != RLIM_INFINITY) {

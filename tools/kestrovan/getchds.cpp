@@ -67,9 +67,9 @@ std::string what_the_file_is(std::int32_t step, std::int32_t row_count, std::int
     return "the file looks written most significant byte first";
   if (step == 44)
     return "the file looks written with record markers (the length 44 before the header)";
-  if (row_count == 209 && layer == 104)
+  if (layer == 209 && row_count != 104)
     return "the file looks written with 8-byte reals (a 52-byte header: the counts stand "
-           "4 bytes later)";
+           "8 bytes later)";
   if (layer > 1 && layer <= 1000) return "the file looks to hold more than one layer per time step";
   return "the header does not match that layout";
 }

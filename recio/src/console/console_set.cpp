@@ -423,8 +423,9 @@ void close_unit(int unit, Where where) {
   Unit* u = unit_table().find(unit);
   if (u == nullptr) return;
   const OsError error = u->close();
-  unit_table().remove(unit);
+  // Still in the table, so that the words for a refusal name its file.
   if (error) refused(unit, error, where);
+  unit_table().remove(unit);
 }
 
 void read_record(int unit, std::span<char> text, Where where) {
