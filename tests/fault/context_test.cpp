@@ -384,6 +384,9 @@ TEST(ContextLine, Ombrel) {
   // The values of the front listing at record 3 (its second output line).
   const std::string front_degree = listing(ombrel_front_header, {"1.0", "1.5\xC2\xB0", "4.0"});
   const std::string front_huge = listing(ombrel_front_header, {"1.0", "1.8E308", "4.0"});
+  // A header that opens a quotation never closed: the counting read runs to the end of
+  // the listing, and the words name the record where the quotation began.
+  const std::string front_quoted = "'" + front.substr(1);
   const std::string long_header =
       std::string(2050, 'H') + "\n" + front.substr(front.find('\n') + 1);
   // The worked example: the fourth output line of the right listing, record 5.
@@ -492,6 +495,14 @@ TEST(ContextLine, Ombrel) {
        .context = "ombrel: flowrightface.dat ends after record 3",
        .out = echo(front, right_two, 2),
        .after = {{"flowfrontface.dat", front}, {"flowrightface.dat", right_two}}},
+      {.what = "a quotation opened in the header and never closed",
+       .given = {{"flowfrontface.dat", front_quoted}, {"flowrightface.dat", right}},
+       .status = 59,
+       .message = severe(59, "list-directed I/O syntax error", 111, front_path),
+       .context = "ombrel: flowfrontface.dat record 1: \"" +
+                  front_quoted.substr(0, 60) + "\"... is a quoted text that is never closed",
+       .out = "",
+       .after = {{"flowfrontface.dat", front_quoted}, {"flowrightface.dat", right}}},
       {.what = "a missing front listing is created empty",
        .given = {{"flowrightface.dat", right}},
        .status = 24,
@@ -504,7 +515,7 @@ TEST(ContextLine, Ombrel) {
        .setup = refusing(refuse(calls, "read", "flowrightface.dat", 1, "EIO")),
        .status = 39,
        .message = severe(39, "error during read", 111, right_path),
-       .context = "ombrel: read flowrightface.dat: Input/output error after record 0",
+       .context = "ombrel: read flowrightface.dat at record 1: Input/output error",
        .out = echo(front, right, 0),
        .after = inputs},
       {.what = "the write of the report refused",
@@ -651,8 +662,8 @@ TEST(ContextLine, Pellarin) {
        .setup = refusing(refuse(calls, "read", "hcond2.ref", 2, "EIO")),
        .status = 39,
        .message = severe(39, "error during read", 2, hcond2_path),
-       .context = "pellarin: read hcond2.ref: Input/output error after record " +
-                  std::to_string(whole_before),
+       .context = "pellarin: read hcond2.ref at record " + std::to_string(whole_before + 1) +
+                  ": Input/output error",
        .after = with_output(pellarin_output(records, whole_before))},
       {.what = "the first write of the output refused",
        .given = inputs,
@@ -839,7 +850,7 @@ TEST(ContextLine, Kestrovan) {
        .status = 39,
        .message = severe(39, "error during read", 2, hds_path),
        .context =
-           "kestrovan: read bigtrn.hds: Input/output error at byte " + std::to_string(first_read),
+           "kestrovan: read bigtrn.hds at byte " + std::to_string(first_read) + ": Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", chosen_read ? four_step_output : ""}}},
       // The output is held back to the close: the refused write is its first, and the
       // earlier output is not cut.
@@ -991,7 +1002,7 @@ TEST(ContextLine, Quellbarn) {
        .setup = refusing(refuse(calls, "read", "in.dat", 1, "EIO")),
        .status = 12,
        .message = refused_call("read", EIO, 10),
-       .context = "quellbarn: read in.dat: Input/output error after record 0",
+       .context = "quellbarn: read in.dat at record 1: Input/output error",
        .out = input_prompt,
        .after = inputs},
       {.what = "the write of the output refused",

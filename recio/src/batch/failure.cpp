@@ -42,7 +42,7 @@ std::string describe(IoStatus status, int unit, const Cause& cause) {
   const std::string& name = u->name();
   const bool binary = u->form() == FileForm::binary;
   const std::string place = binary ? " at byte " + std::to_string(u->position())
-                                   : " after record " + std::to_string(u->records_read());
+                                   : " " + describe_place(u->records_read());
   if (status == -1) {
     if (binary) return name + " ends at byte " + std::to_string(u->position());
     return describe_end(name, u->records_read());
@@ -50,14 +50,13 @@ std::string describe(IoStatus status, int unit, const Cause& cause) {
   if (status == msg::write_read_only)
     return "write " + name + ": the file could only be opened for reading (" +
            reason_text(u->read_only_reason().code) + ")";
-  if (cause.refusal) {
-    std::string text = describe_refusal(cause.refusal, name);
-    if (cause.refusal.call == OsOp::read) text += place;
-    return text;
-  }
+  if (cause.refusal)
+    return describe_refusal(cause.refusal, cause.refusal.call == OsOp::read ? name + place : name);
   if (cause.value != nullptr) {
     const std::string what = describe_value(*cause.value);
-    if (!what.empty()) return name + " record " + std::to_string(u->records_read()) + ": " + what;
+    if (!what.empty())
+      return name + " record " +
+             std::to_string(u->records_read() - cause.value->records_since_value) + ": " + what;
   }
   return {};
 }

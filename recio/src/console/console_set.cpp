@@ -118,9 +118,10 @@ std::string name_of(int unit) {
 }
 
 [[noreturn]] void refused(int unit, const OsError& error, const Where& where) {
-  std::string context = describe_refusal(error, name_of(unit));
+  std::string name = name_of(unit);
   if (const Unit* u = unit_table().find(unit); u != nullptr && error.call == OsOp::read)
-    context += " after record " + std::to_string(u->records_read());
+    name += " " + describe_place(u->records_read());
+  const std::string context = describe_refusal(error, name);
   diagnose(cmsg::io_error, unit, system_call_detail(error), where, context);
 }
 
@@ -200,7 +201,8 @@ IoOutcome outcome_of(const FreeResult& free, const Unit& unit, const OsError& re
   default: break;
   }
   const std::string context =
-      unit.name() + " record " + std::to_string(unit.records_read()) + ": " + describe_value(free);
+      unit.name() + " record " + std::to_string(unit.records_read() - free.records_since_value) +
+      ": " + describe_value(free);
   switch (result) {
   case cmsg::int_range:
   case cmsg::bad_value:

@@ -78,10 +78,11 @@ private:
   bool ends_text(char c) const { return is_blank(c) || c == ',' || c == '/'; }
   bool ends_number(char c) const { return number_stops_[static_cast<unsigned char>(c)]; }
 
-  static FreeResult stop(FreeStop why) noexcept { return {why, ScanError::none, {}}; }
+  static FreeResult stop(FreeStop why) noexcept { return {why, ScanError::none, {}, 0}; }
   // A stop at a value, which keeps the start of its text for the message.
-  static FreeResult stop_at(FreeStop why, std::string_view text, ScanError scan = ScanError::none) {
-    return {why, scan, std::string(text.substr(0, shown_value_length))};
+  FreeResult stop_at(FreeStop why, std::string_view text, ScanError scan = ScanError::none) const {
+    return {why, scan, std::string(text.substr(0, shown_value_length)),
+            records_taken_ - value_record_};
   }
   // The text from pos_ up to the next separator of text values, for a value refused
   // before it was cut.
@@ -95,6 +96,7 @@ private:
     std::string_view rec;
     last_source_ = source_.next(rec);
     if (last_source_ != SourceResult::record) return false;
+    ++records_taken_;
     rec_ = rec;
     pos_ = 0;
     return true;
@@ -145,6 +147,7 @@ private:
   // Reads the value at pos_ (repeat form included) into `item`; plain numbers have
   // been tried already (take_plain_number).
   FreeResult take_value(const FreeItem& item) {
+    value_record_ = records_taken_;
     std::size_t j = pos_;
     while (j < rec_.size() && rec_[j] >= '0' && rec_[j] <= '9') ++j;
     // Only digits followed directly by "*" make a repeat form; a value that begins with
@@ -306,6 +309,8 @@ private:
   const CharSet& number_stops_;
   const CharSet& blanks_;
   SourceResult last_source_ = SourceResult::record;
+  std::uint64_t records_taken_ = 0;  // records taken after the statement's first
+  std::uint64_t value_record_ = 0;   // records_taken_ when the current value began
   bool after_comma_ = true;  // a comma before any value is a null value
   bool null_ = false;
   bool slash_ = false;

@@ -53,6 +53,9 @@ struct FreeResult {
   /// The text of the value that stopped the statement (its first 61 characters at most,
   /// enough to show that it was longer than 60); empty at end of file or a refused read.
   std::string value;
+  /// Records the statement took after the one where that value began (a quoted text
+  /// runs over record ends).
+  std::uint64_t records_since_value = 0;
 
   bool ok() const noexcept { return stop == FreeStop::done; }
 };

@@ -91,6 +91,10 @@ std::string describe_end(std::string_view name, std::uint64_t records_read) {
   return text + " ends after record " + std::to_string(records_read);
 }
 
+std::string describe_place(std::uint64_t records_read) {
+  return "at record " + std::to_string(records_read + 1);
+}
+
 std::string context_line(std::string_view text) {
   if (text.empty()) return {};
   std::string line(program_name());

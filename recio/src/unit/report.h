@@ -31,6 +31,9 @@ std::string describe_refusal(const OsError& error, std::string_view name);
 /// "flowrightface.dat ends after record 4" or "flowrightface.dat is empty".
 std::string describe_end(std::string_view name, std::uint64_t records_read);
 
+/// The record a refused read was to take after `records_read` records: "at record 5".
+std::string describe_place(std::uint64_t records_read);
+
 /// The context line itself: "<program>: <text>" and a line end; empty for empty text.
 std::string context_line(std::string_view text);
 
