@@ -96,4 +96,4 @@ void layout_1pg14_7(benchmark::State& state) {
 }
 BENCHMARK(layout_1pg14_7);
 
-}  // namespace
+} // namespace

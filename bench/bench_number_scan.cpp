@@ -89,4 +89,4 @@ void scan_real8_listing(benchmark::State& state) {
 }
 BENCHMARK(scan_real8_listing);
 
-}  // namespace
+} // namespace

@@ -9,12 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,12 +91,15 @@ void read_stream_heads(benchmark::State& state) {
   float pertim = 0, totim = 0;
   char text[16];
   std::vector<float> heads(cells);
-  const recio::StreamItem items[] = {
-      recio::StreamItem::int32(kstp),    recio::StreamItem::int32(kper),
-      recio::StreamItem::real32(pertim), recio::StreamItem::real32(totim),
-      recio::StreamItem::text(text),     recio::StreamItem::int32(ncol),
-      recio::StreamItem::int32(nrow),    recio::StreamItem::int32(ilay),
-      recio::StreamItem::real32s(heads.data(), cells)};
+  const recio::StreamItem items[] = {recio::StreamItem::int32(kstp),
+                                     recio::StreamItem::int32(kper),
+                                     recio::StreamItem::real32(pertim),
+                                     recio::StreamItem::real32(totim),
+                                     recio::StreamItem::text(text),
+                                     recio::StreamItem::int32(ncol),
+                                     recio::StreamItem::int32(nrow),
+                                     recio::StreamItem::int32(ilay),
+                                     recio::StreamItem::real32s(heads.data(), cells)};
   std::int64_t read = 0;
   for (auto _ : state) {
     recio::IoStatus status = 0;
@@ -214,4 +217,4 @@ void lay_out_row(benchmark::State& state) {
 }
 BENCHMARK(lay_out_row);
 
-}  // namespace
+} // namespace

@@ -63,11 +63,11 @@ constexpr int format_width[format_count] = {10, 14, 15, 24};
 std::string fast_field(Format f, double x) {
   char buf[32];
   switch (f) {
-    case f10_5: recio::layout_f(buf, 10, 5, x, recio::TieRule::to_even); break;
-    case pg14_7: recio::layout_g_scale1(buf, 14, 7, x, recio::TieRule::away_from_zero); break;
-    case g15_6: recio::layout_g(buf, 15, 6, x, recio::TieRule::to_even); break;
-    case real24: recio::layout_real24(buf, x); break;
-    default: std::abort();
+  case f10_5: recio::layout_f(buf, 10, 5, x, recio::TieRule::to_even); break;
+  case pg14_7: recio::layout_g_scale1(buf, 14, 7, x, recio::TieRule::away_from_zero); break;
+  case g15_6: recio::layout_g(buf, 15, 6, x, recio::TieRule::to_even); break;
+  case real24: recio::layout_real24(buf, x); break;
+  default: std::abort();
   }
   return std::string(buf, static_cast<std::size_t>(format_width[f]));
 }
@@ -77,11 +77,11 @@ std::string reference_field(Format f, double x, const Decimal& exact, FieldNotes
   notes = {};
   std::string field;
   switch (f) {
-    case f10_5: field = oracle::field_f(10, 5, x, exact, Tie::to_even, &notes); break;
-    case pg14_7: field = oracle::field_g_scale1(14, 7, x, exact, Tie::away_from_zero, &notes); break;
-    case g15_6: field = oracle::field_g(15, 6, x, exact, Tie::to_even, &notes); break;
-    case real24: field = oracle::field_real24(x, exact, &notes); break;
-    default: std::abort();
+  case f10_5: field = oracle::field_f(10, 5, x, exact, Tie::to_even, &notes); break;
+  case pg14_7: field = oracle::field_g_scale1(14, 7, x, exact, Tie::away_from_zero, &notes); break;
+  case g15_6: field = oracle::field_g(15, 6, x, exact, Tie::to_even, &notes); break;
+  case real24: field = oracle::field_real24(x, exact, &notes); break;
+  default: std::abort();
   }
   if (notes.open_case) g_scale1_open_case = true;
   return field;
@@ -124,10 +124,10 @@ const std::vector<FieldRow> real24_rows =
 
 const std::vector<FieldRow>& rows_of(Format f) {
   switch (f) {
-    case f10_5: return f10_5_rows;
-    case pg14_7: return pg14_7_rows;
-    case g15_6: return g15_6_rows;
-    default: return real24_rows;
+  case f10_5: return f10_5_rows;
+  case pg14_7: return pg14_7_rows;
+  case g15_6: return g15_6_rows;
+  default: return real24_rows;
   }
 }
 
@@ -182,8 +182,8 @@ struct Options {
 struct Tally {
   std::uint64_t checked[format_count] = {};
   std::uint64_t mismatched[format_count] = {};
-  std::uint64_t ties[format_count] = {};   // fields with an exact halfway rounding
-  std::uint64_t fixed[format_count] = {};  // G and free-format fields in fixed form
+  std::uint64_t ties[format_count] = {};  // fields with an exact halfway rounding
+  std::uint64_t fixed[format_count] = {}; // G and free-format fields in fixed form
   void add(const Tally& o) {
     for (int f = 0; f < format_count; ++f) {
       checked[f] += o.checked[f];
@@ -281,7 +281,7 @@ Tally sweep_binary32(const Options& o) {
     const std::uint64_t hi = std::min(lo + chunk - 1, o.last);
     for (std::uint64_t b = lo; b <= hi; ++b) {
       const float v = std::bit_cast<float>(static_cast<std::uint32_t>(b));
-      const double x = static_cast<double>(v);  // exact widening
+      const double x = static_cast<double>(v); // exact widening
       const Decimal exact = exact_of(x);
       for (Format f : {f10_5, pg14_7}) {
         if (!o.run[f]) continue;
@@ -325,33 +325,33 @@ double sample_double(std::uint64_t seed, std::uint64_t i) {
                               splitmix(state), splitmix(state), splitmix(state)};
   const double sign = (r[5] >> 63) != 0 ? -1.0 : 1.0;
   switch (r[0] % 4) {
-    case 0: return std::bit_cast<double>(r[1]);
-    case 1: {
-      const std::uint64_t biased = 1023 - 40 + r[2] % 101;
-      return std::bit_cast<double>((r[5] & (std::uint64_t{1} << 63)) | (biased << 52) |
-                                   (r[1] & ((std::uint64_t{1} << 52) - 1)));
+  case 0: return std::bit_cast<double>(r[1]);
+  case 1: {
+    const std::uint64_t biased = 1023 - 40 + r[2] % 101;
+    return std::bit_cast<double>((r[5] & (std::uint64_t{1} << 63)) | (biased << 52) |
+                                 (r[1] & ((std::uint64_t{1} << 52) - 1)));
+  }
+  case 2: {
+    static constexpr int lengths[3] = {6, 15, 16};
+    const int n = lengths[r[1] % 3];
+    std::string digits;
+    if (r[2] % 8 == 0) {
+      digits.assign(static_cast<std::size_t>(n), '9');
+    } else {
+      digits.push_back(static_cast<char>('1' + r[2] % 9));
+      for (int k = 1; k < n; ++k) digits.push_back(static_cast<char>('0' + splitmix(state) % 10));
     }
-    case 2: {
-      static constexpr int lengths[3] = {6, 15, 16};
-      const int n = lengths[r[1] % 3];
-      std::string digits;
-      if (r[2] % 8 == 0) {
-        digits.assign(static_cast<std::size_t>(n), '9');
-      } else {
-        digits.push_back(static_cast<char>('1' + r[2] % 9));
-        for (int k = 1; k < n; ++k) digits.push_back(static_cast<char>('0' + splitmix(state) % 10));
-      }
-      const int t =
-          r[4] % 4 == 0 ? static_cast<int>(r[3] % 641) - 330 : static_cast<int>(r[3] % 27) - 8;
-      const std::string text = "0." + digits + "5e" + std::to_string(t);
-      const double mid = std::strtod(text.c_str(), nullptr);
-      return sign * step_ulps(mid, static_cast<int>(r[5] % 7) - 3);
-    }
-    default: {
-      const int bits = 1 + static_cast<int>(r[1] % 53);
-      const std::uint64_t n = (r[2] >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
-      return sign * std::ldexp(static_cast<double>(n), -static_cast<int>(r[3] % 48));
-    }
+    const int t =
+        r[4] % 4 == 0 ? static_cast<int>(r[3] % 641) - 330 : static_cast<int>(r[3] % 27) - 8;
+    const std::string text = "0." + digits + "5e" + std::to_string(t);
+    const double mid = std::strtod(text.c_str(), nullptr);
+    return sign * step_ulps(mid, static_cast<int>(r[5] % 7) - 3);
+  }
+  default: {
+    const int bits = 1 + static_cast<int>(r[1] % 53);
+    const std::uint64_t n = (r[2] >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+    return sign * std::ldexp(static_cast<double>(n), -static_cast<int>(r[3] % 48));
+  }
   }
 }
 
@@ -464,7 +464,7 @@ Options parse_options(int argc, char** argv) {
   return o;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   const Options o = parse_options(argc, argv);

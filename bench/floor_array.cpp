@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   }
   long header_left = 2;
   std::vector<char> buf(1 << 20);
-  std::size_t kept = 0;  // bytes of a token cut by the end of the previous piece
+  std::size_t kept = 0; // bytes of a token cut by the end of the previous piece
   {
     Output sink(out);
     for (;;) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
       const bool last = got == 0;
       const std::size_t end = kept + got;
       std::size_t i = 0;
-      std::size_t done = 0;  // start of the first token not yet taken
+      std::size_t done = 0; // start of the first token not yet taken
       while (i < end) {
         while (i < end && is_separator(buf[i])) ++i;
         const std::size_t start = i;

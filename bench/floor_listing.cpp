@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr std::size_t line_length = 400;  // the tool's line buffer
-constexpr std::size_t piece = 64 * 1024;  // larger pieces cost more page faults than they save
+constexpr std::size_t line_length = 400; // the tool's line buffer
+constexpr std::size_t piece = 64 * 1024; // larger pieces cost more page faults than they save
 
 // Lines of a file, read in pieces; a line longer than the piece grows the buffer.
 class Lines {
@@ -101,7 +101,7 @@ public:
 
 private:
   static constexpr std::size_t records = 6;
-  static constexpr std::size_t echo_bytes = 5 * 81 + 7;  // five records of 80, one of 6
+  static constexpr std::size_t echo_bytes = 5 * 81 + 7; // five records of 80, one of 6
   std::vector<char> buf_;
   std::size_t size_ = 0;
   std::string blank_;

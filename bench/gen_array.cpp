@@ -31,22 +31,14 @@ int format_value(Sequence& seq, char* out, std::size_t room) {
   switch ((pick >> 4) % 10) {
   case 0:
   case 1:
-  case 2:
-    return std::snprintf(out, room, "%s%.6f", sign, mantissa * std::pow(10.0, exponent % 3));
-  case 3:
-    return std::snprintf(out, room, "%s%.4fE%+03d", sign, mantissa, exponent * 3);
-  case 4:
-    return std::snprintf(out, room, "%s%.3fD%d", sign, mantissa, exponent);
-  case 5:
-    return std::snprintf(out, room, "%.2f%+d", mantissa, exponent);
-  case 6:
-    return std::snprintf(out, room, "%s%d", sign, static_cast<int>(mantissa * 1000.0));
-  case 7:
-    return std::snprintf(out, room, "%s.%04d", sign, static_cast<int>(mantissa * 1000.0));
-  case 8:
-    return std::snprintf(out, room, "%d.", static_cast<int>(mantissa * 100.0));
-  default:
-    return std::snprintf(out, room, "%s%.11f", sign, mantissa);
+  case 2: return std::snprintf(out, room, "%s%.6f", sign, mantissa * std::pow(10.0, exponent % 3));
+  case 3: return std::snprintf(out, room, "%s%.4fE%+03d", sign, mantissa, exponent * 3);
+  case 4: return std::snprintf(out, room, "%s%.3fD%d", sign, mantissa, exponent);
+  case 5: return std::snprintf(out, room, "%.2f%+d", mantissa, exponent);
+  case 6: return std::snprintf(out, room, "%s%d", sign, static_cast<int>(mantissa * 1000.0));
+  case 7: return std::snprintf(out, room, "%s.%04d", sign, static_cast<int>(mantissa * 1000.0));
+  case 8: return std::snprintf(out, room, "%d.", static_cast<int>(mantissa * 100.0));
+  default: return std::snprintf(out, room, "%s%.11f", sign, mantissa);
   }
 }
 

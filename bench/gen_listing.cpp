@@ -71,11 +71,10 @@ int main(int argc, char** argv) {
   // Period numbers have five columns: at most 99,999 periods.
   const long steps_per_period = times <= 2 * 99999 ? 2 : (times + 99998) / 99999;
   const std::string dir = argv[1];
-  const bool ok = write_listing(dir + "/flowfrontface.dat", "FRONT FACE", -11.0, 2.0,
-                                0xF10F0017ULL + static_cast<std::uint64_t>(times), times,
-                                steps_per_period) &&
-                  write_listing(dir + "/flowrightface.dat", "RIGHT FACE", 4.0, 0.6,
-                                0x41647ACEULL + static_cast<std::uint64_t>(times), times,
-                                steps_per_period);
+  const bool ok =
+      write_listing(dir + "/flowfrontface.dat", "FRONT FACE", -11.0, 2.0,
+                    0xF10F0017ULL + static_cast<std::uint64_t>(times), times, steps_per_period) &&
+      write_listing(dir + "/flowrightface.dat", "RIGHT FACE", 4.0, 0.6,
+                    0x41647ACEULL + static_cast<std::uint64_t>(times), times, steps_per_period);
   return ok ? 0 : 1;
 }

@@ -41,13 +41,13 @@ void put_f32(std::vector<unsigned char>& out, float f) {
 double head(int row, int col, double days) {
   const double r = row, c = col;
   const double years = days / 365.25;
-  double h = 118.0 - 32.0 * (c - 1.0) / (ncol - 1.0);              // regional slope
+  double h = 118.0 - 32.0 * (c - 1.0) / (ncol - 1.0); // regional slope
   h += 4.0 * std::exp(-((r - 20.0) * (r - 20.0) / 300.0 + (c - 70.0) * (c - 70.0) / 900.0));
   const double d2 = (r - 60.0) * (r - 60.0) + (c - 150.0) * (c - 150.0);
-  h -= (2.5 + 0.08 * years) * std::exp(-d2 / 120.0);               // pumping cone deepens
-  h += 0.6 * std::sin(2.0 * pi * days / 365.25) * (0.5 + 0.5 * r / nrow);  // seasons
-  h -= 0.05 * years;                                               // slow decline
-  h += 0.15 * std::sin(r / 7.0) * std::cos(c / 11.0);              // texture
+  h -= (2.5 + 0.08 * years) * std::exp(-d2 / 120.0);                      // pumping cone deepens
+  h += 0.6 * std::sin(2.0 * pi * days / 365.25) * (0.5 + 0.5 * r / nrow); // seasons
+  h -= 0.05 * years;                                                      // slow decline
+  h += 0.15 * std::sin(r / 7.0) * std::cos(c / 11.0);                     // texture
   return h;
 }
 

@@ -41,9 +41,9 @@ double conductivity(int row, int col) {
 // justified in 11 columns, then 4 blanks.
 std::string g15_6(double v) {
   char sci[32];
-  std::snprintf(sci, sizeof sci, "%.5e", v);  // d.ddddde+XX, rounded to 6 digits
+  std::snprintf(sci, sizeof sci, "%.5e", v); // d.ddddde+XX, rounded to 6 digits
   const std::string digits = std::string(1, sci[0]) + std::string(sci + 2, 5);
-  const int exponent = std::atoi(sci + 8) + 1;  // 0.D1...D6 x 10^exponent
+  const int exponent = std::atoi(sci + 8) + 1; // 0.D1...D6 x 10^exponent
   std::string fixed;
   if (exponent <= 0)
     fixed = "0." + digits;

@@ -32,7 +32,7 @@ constexpr io::Handles handle_all{.end = true, .error = true};
 // The file each input is written to.
 recio_fuzz::ScratchFile scratch(target, "input.dat");
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
@@ -60,12 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(rest.data(), rest.size());
   const std::vector<std::uint64_t> ends = recio_fuzz::record_ends(bytes);
 
-  if (io::open_unit(unit, scratch.write(bytes), recio::OpenStatus::old, handle_all) != io::IoOutcome::ok)
+  if (io::open_unit(unit, scratch.write(bytes), recio::OpenStatus::old, handle_all) !=
+      io::IoOutcome::ok)
     fail("the scratch file did not open");
   std::uint64_t last_end = 0;
   for (int n = 0; n < statement_limit; ++n) {
     const io::IoOutcome outcome =
-        section ? io::read_free(unit, std::span<float>(run.get(), static_cast<std::size_t>(count)), handle_all)
+        section ? io::read_free(unit, std::span<float>(run.get(), static_cast<std::size_t>(count)),
+                                handle_all)
                 : io::read_free(unit, items, handle_all);
     const std::uint64_t position = recio::unit_position(unit);
     if (outcome == io::IoOutcome::end) {

@@ -42,7 +42,8 @@ const char* tie_name(TieRule tie) {
   std::fprintf(stderr,
                "digit mismatch in %s (%s) for %s:\n"
                "  expected [%s]\n  actual   [%s]\n",
-               what, tie_name(tie), test_support::show(x).c_str(), expected.c_str(), actual.c_str());
+               what, tie_name(tie), test_support::show(x).c_str(), expected.c_str(),
+               actual.c_str());
   std::abort();
 }
 
@@ -107,8 +108,7 @@ void check_fractional(double x, const oracle::Decimal& exact, int d, TieRule tie
 // The fields, against the reference layouts
 
 // Runs one library layout into a buffer with guard bytes behind the field.
-template <class Write>
-std::string run_layout(int w, Write write) {
+template <class Write> std::string run_layout(int w, Write write) {
   const test_support::GuardedField g = test_support::run_guarded(w, write);
   if (g.behind != std::string(test_support::guard_bytes, test_support::unwritten)) {
     std::fprintf(stderr, "a layout of width %d wrote past its field\n", w);
@@ -122,13 +122,14 @@ void check_field(const char* what, double x, TieRule tie, const std::string& exp
   if (expected != actual) mismatch(what, x, tie, expected, actual);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
   const bool four_byte = fdp.ConsumeIntegralInRange<int>(0, 1) == 1;
-  const double x = four_byte ? static_cast<double>(std::bit_cast<float>(fdp.ConsumeIntegral<std::uint32_t>()))
-                             : std::bit_cast<double>(fdp.ConsumeIntegral<std::uint64_t>());
+  const double x =
+      four_byte ? static_cast<double>(std::bit_cast<float>(fdp.ConsumeIntegral<std::uint32_t>()))
+                : std::bit_cast<double>(fdp.ConsumeIntegral<std::uint64_t>());
   const int n = fdp.ConsumeIntegralInRange<int>(1, 800);
   const int d = fdp.ConsumeIntegralInRange<int>(0, 1100);
   const int fw = fdp.ConsumeIntegralInRange<int>(1, 40);

@@ -7,8 +7,8 @@
 // decimal value written in plain form, and the bits must agree; logical constants and
 // the words INF, INFINITY and NAN are checked against their fixed results.
 #include "core/number_scan.h"
-#include "support/value_text.h"
 #include "support/scan_message.h"
+#include "support/value_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,8 +30,8 @@ namespace {
 using recio::ScanError;
 
 [[noreturn]] void fail(const char* scanner, std::string_view token, const std::string& why) {
-  std::fprintf(stderr, "%s mismatch on token [%.*s]: %s\n", scanner,
-               static_cast<int>(token.size()), token.data(), why.c_str());
+  std::fprintf(stderr, "%s mismatch on token [%.*s]: %s\n", scanner, static_cast<int>(token.size()),
+               token.data(), why.c_str());
   std::abort();
 }
 
@@ -137,7 +137,8 @@ template <class T> T nearest(const std::string& text) {
 
 // The expected value of a number of `n`, or an overflow (infinity) when the exponent
 // is too large to write. Scientific exponents of this size leave no doubt.
-template <class T> T expected_value(const Number& n, const std::string& digits, long long exponent) {
+template <class T>
+T expected_value(const Number& n, const std::string& digits, long long exponent) {
   const T zero = n.negative ? -T(0) : T(0);
   if (digits.empty()) return zero;
   if (n.huge_exponent || exponent > 1'000'000 || exponent < -1'000'000) {
@@ -165,7 +166,8 @@ void check_real8(std::string_view token) {
   if (c0 == 'T' || c0 == 'F' || (c0 == '.' && (c1 == 'T' || c1 == 'F'))) {
     const bool truth = c0 == 'T' || (c0 == '.' && c1 == 'T');
     const double want = truth ? -1.0 : 0.0;
-    if (s.error != ScanError::none || std::bit_cast<std::uint64_t>(s.value) != std::bit_cast<std::uint64_t>(want))
+    if (s.error != ScanError::none ||
+        std::bit_cast<std::uint64_t>(s.value) != std::bit_cast<std::uint64_t>(want))
       fail(who, token, "logical constant gave " + show(s.value));
     return;
   }
@@ -197,8 +199,9 @@ void check_real8(std::string_view token) {
     if (s.error != ScanError::overflow) fail(who, token, "expected an overflow (64)");
   } else if (s.error != ScanError::none ||
              std::bit_cast<std::uint64_t>(s.value) != std::bit_cast<std::uint64_t>(want)) {
-    fail(who, token, "expected " + show(want) + ", got " + show(s.value) +
-                         " with message " + std::to_string(message));
+    fail(who, token,
+         "expected " + show(want) + ", got " + show(s.value) + " with message " +
+             std::to_string(message));
   }
 }
 
@@ -226,8 +229,9 @@ void check_int32(std::string_view token) {
   if (!in_range) {
     if (message != 171) fail(who, token, "expected message 171, got " + std::to_string(message));
   } else if (s.error != ScanError::none || s.value != want) {
-    fail(who, token, "expected " + std::to_string(want) + ", got " + std::to_string(s.value) +
-                         " with message " + std::to_string(message));
+    fail(who, token,
+         "expected " + std::to_string(want) + ", got " + std::to_string(s.value) +
+             " with message " + std::to_string(message));
   }
 }
 
@@ -259,7 +263,8 @@ void check_real4(std::string_view token) {
   }
   Number n;
   if (!parse_number(token, n)) {
-    if (message != 173) fail(who, token, "not a number, expected 173, got " + std::to_string(message));
+    if (message != 173)
+      fail(who, token, "not a number, expected 173, got " + std::to_string(message));
     return;
   }
   // Only the first 10 significant digits count; the rest are dropped without rounding.
@@ -274,17 +279,19 @@ void check_real4(std::string_view token) {
     if (s.error != ScanError::real4_overflow) fail(who, token, "expected an overflow (176)");
   } else if (s.error != ScanError::none ||
              std::bit_cast<std::uint32_t>(s.value) != std::bit_cast<std::uint32_t>(want)) {
-    fail(who, token, "expected " + show(want) + ", got " + show(s.value) +
-                         " with message " + std::to_string(message));
+    fail(who, token,
+         "expected " + show(want) + ", got " + show(s.value) + " with message " +
+             std::to_string(message));
   }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // An 8-byte real token also ends at ")"; the other kinds take it as a character.
-  if (const std::string_view t = cut(input, std::string_view(" \t,/)", 5)); !t.empty()) check_real8(t);
+  if (const std::string_view t = cut(input, std::string_view(" \t,/)", 5)); !t.empty())
+    check_real8(t);
   if (const std::string_view t = cut(input, std::string_view(" \t,/", 4)); !t.empty()) {
     check_int32(t);
     check_real4(t);

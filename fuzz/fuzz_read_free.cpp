@@ -30,7 +30,7 @@ constexpr int statement_limit = 10'000;
 // The file each input is written to.
 recio_fuzz::ScratchFile scratch(target, "input.dat");
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);

@@ -68,7 +68,8 @@ struct Destinations {
   std::string contents() const {
     std::string s;
     for (const recio::FreeItem& item : items)
-      s.append(static_cast<const char*>(item.dest), item.kind == recio::FreeItem::Kind::text ? item.length : 8);
+      s.append(static_cast<const char*>(item.dest),
+               item.kind == recio::FreeItem::Kind::text ? item.length : 8);
     return s;
   }
   std::vector<std::unique_ptr<char[]>> texts;
@@ -112,7 +113,7 @@ private:
   std::string_view text_;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);

@@ -32,9 +32,9 @@ constexpr int unit = 7;
 recio_fuzz::ScratchFile scratch(target, "input.dat");
 
 struct Record {
-  std::string_view bytes;  ///< as a whole-record read sees it
-  std::uint64_t end;       ///< offset just after it
-  bool cr_at_end_of_file;  ///< a last line without LF that ends in a CR
+  std::string_view bytes; ///< as a whole-record read sees it
+  std::uint64_t end;      ///< offset just after it
+  bool cr_at_end_of_file; ///< a last line without LF that ends in a CR
 };
 
 // The records of a text file as whole-record reads see them. Whether the CR that ends
@@ -57,7 +57,7 @@ std::vector<Record> cut_records(std::string_view file) {
 
 // One statement of the cycle.
 struct Statement {
-  bool growable;       ///< read into a std::string padded to `length`, else a text of `length`
+  bool growable; ///< read into a std::string padded to `length`, else a text of `length`
   std::size_t length;
 };
 
@@ -76,7 +76,7 @@ std::string shown(std::string_view s) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
@@ -112,15 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (status != -1) fail("a unit at its end gave status " + std::to_string(status));
       break;
     }
-    if (status != 0) fail("status " + std::to_string(status) + " at record " + std::to_string(r + 1));
+    if (status != 0)
+      fail("status " + std::to_string(status) + " at record " + std::to_string(r + 1));
     auto expected = [&](std::string_view rec) {
       std::string want(rec);
       if (!s.growable || want.size() < s.length) want.resize(s.length, ' ');
       return want;
     };
     const std::string_view rec = records[r].bytes;
-    const bool same = got == expected(rec) ||
-                      (records[r].cr_at_end_of_file && got == expected(rec.substr(0, rec.size() - 1)));
+    const bool same = got == expected(rec) || (records[r].cr_at_end_of_file &&
+                                               got == expected(rec.substr(0, rec.size() - 1)));
     if (!same)
       fail("record " + std::to_string(r + 1) + ": expected [" + shown(expected(rec)) + "], got [" +
            shown(got) + "]");

@@ -36,9 +36,9 @@ recio_fuzz::ScratchFile scratch(target, "input.bin");
 // is seen, and the model's copy of what the destination must hold.
 struct Slot {
   recio::StreamItem::Kind kind;
-  std::size_t count = 1;       ///< bytes of a text item; elements of a real32 run
-  std::ptrdiff_t stride = 1;   ///< elements between destinations of a real32 run
-  std::size_t bytes = 0;       ///< size of the destination
+  std::size_t count = 1;     ///< bytes of a text item; elements of a real32 run
+  std::ptrdiff_t stride = 1; ///< elements between destinations of a real32 run
+  std::size_t bytes = 0;     ///< size of the destination
   std::unique_ptr<unsigned char[]> dest;
   std::vector<unsigned char> model;
 
@@ -76,8 +76,7 @@ recio::StreamItem item_for(Slot& s) {
     return recio::StreamItem::real32(*reinterpret_cast<float*>(s.dest.get()));
   case recio::StreamItem::Kind::text:
     return recio::StreamItem::text({reinterpret_cast<char*>(s.dest.get()), s.count});
-  case recio::StreamItem::Kind::real32s:
-    break;
+  case recio::StreamItem::Kind::real32s: break;
   }
   return recio::StreamItem::real32s(reinterpret_cast<float*>(s.dest.get()), s.count, s.stride);
 }
@@ -97,7 +96,7 @@ int model_statement(std::vector<Slot>& slots, std::string_view file, std::size_t
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
@@ -123,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Mostly short runs; the last kind makes runs long enough to cross the buffer.
       const std::size_t n = kind == 15 ? fdp.ConsumeIntegralInRange<std::size_t>(1, 80'000)
                                        : fdp.ConsumeIntegralInRange<std::size_t>(1, 64);
-      slots.push_back(make_slot(Kind::real32s, n, fdp.ConsumeIntegralInRange<std::ptrdiff_t>(1, 3)));
+      slots.push_back(
+          make_slot(Kind::real32s, n, fdp.ConsumeIntegralInRange<std::ptrdiff_t>(1, 3)));
     }
   }
   std::vector<recio::StreamItem> items;

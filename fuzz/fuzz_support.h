@@ -62,7 +62,8 @@ private:
   void make_dir() {
     // A memory file system writes and truncates the file far faster than a disk.
     const char* base = std::getenv("TMPDIR");
-    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    if (base == nullptr || *base == '\0')
+      base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string dir = std::string(base) + "/recio-fuzz-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) fail(target_, "cannot create a scratch directory");
     dir_ = dir;
@@ -71,7 +72,7 @@ private:
 
   std::string target_;
   std::string file_name_;
-  std::string dir_;   ///< empty until the first write
+  std::string dir_; ///< empty until the first write
   std::string path_;
 };
 
@@ -88,7 +89,8 @@ inline std::size_t consume_long_lead(FuzzedDataProvider& fdp) {
 /// without one.
 inline std::vector<std::uint64_t> record_ends(std::string_view bytes) {
   std::vector<std::uint64_t> ends;
-  for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1))
+  for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+       lf = bytes.find('\n', lf + 1))
     ends.push_back(lf + 1);
   if (!bytes.empty() && bytes.back() != '\n') ends.push_back(bytes.size());
   return ends;
@@ -106,4 +108,4 @@ inline void check_statement_end(std::string_view target, const std::vector<std::
   last_end = position;
 }
 
-}  // namespace recio_fuzz
+} // namespace recio_fuzz

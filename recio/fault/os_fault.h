@@ -14,6 +14,6 @@ namespace recio {
 /// open of the descriptor (or "fd:N" for one the program did not open itself) and
 /// <result> is the call's return value or "-1 ERRNO", followed by " injected" for a
 /// planned refusal. Without either variable the table is left as it is.
-void arm_fault_plan_from_environment(OsCalls &calls) noexcept;
+void arm_fault_plan_from_environment(OsCalls& calls) noexcept;
 
 } // namespace recio

@@ -33,7 +33,7 @@ using namespace fault;
 /// told to stop, and keeps it in a file of its own.
 class FifoReader {
 public:
-  explicit FifoReader(const fs::path &fifo) {
+  explicit FifoReader(const fs::path& fifo) {
     if (::mkfifo(fifo.c_str(), 0666) != 0) {
       ADD_FAILURE() << "mkfifo " << fifo << ": " << std::strerror(errno);
       return;
@@ -53,30 +53,24 @@ public:
       // wrote stays in the FIFO after it has closed its end, until it is read here.
       const int in = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
       const int out = ::open(sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || ::write(ready[1], "r", 1) != 1)
-        ::_exit(1);
+      if (in < 0 || out < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
       pollfd p[2] = {{in, POLLIN, 0}, {stop[0], POLLIN, 0}};
       char buf[65536];
       for (;;) {
-        if (::poll(p, 2, -1) < 0 && errno != EINTR)
-          ::_exit(2);
+        if (::poll(p, 2, -1) < 0 && errno != EINTR) ::_exit(2);
         const bool stopping = p[1].revents != 0;
         for (;;) {
           const ssize_t n = ::read(in, buf, sizeof buf);
-          if (n < 0 && errno == EINTR)
-            continue;
-          if (n <= 0)
-            break;
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
           for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-            if (w <= 0)
-              ::_exit(3);
+            if (w <= 0) ::_exit(3);
             done += w;
           }
         }
         // The tool has ended before the stop: all it wrote has been read.
-        if (stopping)
-          ::_exit(0);
+        if (stopping) ::_exit(0);
       }
     }
     ::close(ready[1]);
@@ -86,8 +80,8 @@ public:
     EXPECT_EQ(::read(ready[0], &c, 1), 1) << "the reader did not open the FIFO";
     ::close(ready[0]);
   }
-  FifoReader(const FifoReader &) = delete;
-  FifoReader &operator=(const FifoReader &) = delete;
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
   ~FifoReader() { (void)finish(); }
 
   /// Stops the reader (once the tool has ended) and returns what it took.
@@ -98,8 +92,7 @@ public:
 
 private:
   int finish() {
-    if (pid_ <= 0)
-      return -1;
+    if (pid_ <= 0) return -1;
     ::close(stop_);
     const int status = tool_run::wait_status(pid_);
     pid_ = -1;
@@ -135,7 +128,7 @@ struct Row {
 /// How a tool reports a failure.
 enum class Form { batch, console };
 
-ChildSetup refusing(const std::string &plan) {
+ChildSetup refusing(const std::string& plan) {
   ChildSetup s;
   // A call the clean run did not make cannot be planned: the plan that says so makes
   // the tool stop at once, so the row fails rather than run without its fault.
@@ -157,12 +150,11 @@ ChildSetup stderr_closed() {
 
 /// The log of a clean run of `tool` over `given`; empty when the tools were built
 /// without the fault plan.
-std::vector<Call> clean_calls(const std::string &tool, const Files &given,
-                              const std::string &input = {}) {
+std::vector<Call> clean_calls(const std::string& tool, const Files& given,
+                              const std::string& input = {}) {
   TempDir logs;
   TempDir dir;
-  for (const auto &[name, bytes] : given)
-    dir.write(name, bytes);
+  for (const auto& [name, bytes] : given) dir.write(name, bytes);
   ChildSetup s;
   s.trace = (logs / "calls.log").string();
   const Result r = run_tool(tool, dir, input, s);
@@ -173,31 +165,28 @@ std::vector<Call> clean_calls(const std::string &tool, const Files &given,
 /// The plan that refuses the `k`-th call `op` on the file `name` of a logged run with
 /// `code`. The plan counts the calls of one kind over all files. Empty when there is no
 /// such call.
-std::string refuse(const std::vector<Call> &calls, const std::string &op, const std::string &name,
-                   int k, const std::string &code) {
+std::string refuse(const std::vector<Call>& calls, const std::string& op, const std::string& name,
+                   int k, const std::string& code) {
   int of_kind = 0;
   int on_file = 0;
-  for (const Call &c : calls) {
-    if (c.op != op)
-      continue;
+  for (const Call& c : calls) {
+    if (c.op != op) continue;
     ++of_kind;
-    if (c.name == name && ++on_file == k)
-      return op + ":" + std::to_string(of_kind) + ":" + code;
+    if (c.name == name && ++on_file == k) return op + ":" + std::to_string(of_kind) + ":" + code;
   }
   return {};
 }
 
 /// What the `k`-th call `op` on `name` returned in a logged run; -1 when there is none.
-long result_of(const std::vector<Call> &calls, const std::string &op, const std::string &name,
+long result_of(const std::vector<Call>& calls, const std::string& op, const std::string& name,
                int k) {
   int on_file = 0;
-  for (const Call &c : calls)
-    if (c.op == op && c.name == name && ++on_file == k)
-      return c.result;
+  for (const Call& c : calls)
+    if (c.op == op && c.name == name && ++on_file == k) return c.result;
   return -1;
 }
 
-std::string with_dir(std::string text, const TempDir &dir) {
+std::string with_dir(std::string text, const TempDir& dir) {
   const std::string mark = "$DIR";
   const std::string path = fs::canonical(dir.path()).string();
   for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
@@ -205,7 +194,7 @@ std::string with_dir(std::string text, const TempDir &dir) {
   return text;
 }
 
-void check_report(const Result &r, Form form, const Row &row, const std::string &message) {
+void check_report(const Result& r, Form form, const Row& row, const std::string& message) {
   const std::vector<std::string> lines = lines_of(r.err);
   if (message.empty()) {
     // A success says nothing; quellbarn's own messages of status 1 leave the context
@@ -228,8 +217,7 @@ void check_report(const Result &r, Form form, const Row &row, const std::string 
   }
   std::size_t context_lines = 0;
   for (std::size_t i = 1; i < lines.size(); ++i)
-    if (tool_run::is_context_line(lines[i]))
-      ++context_lines;
+    if (tool_run::is_context_line(lines[i])) ++context_lines;
   if (row.context.empty()) {
     EXPECT_EQ(context_lines, 0u) << r.err;
   } else {
@@ -240,50 +228,37 @@ void check_report(const Result &r, Form form, const Row &row, const std::string 
   }
 }
 
-void check_entry(const TempDir &dir, const Row &row) {
+void check_entry(const TempDir& dir, const Row& row) {
   const fs::path p = dir / row.entry_name;
   switch (row.entry) {
-  case Entry::none:
-    return;
+  case Entry::none: return;
   case Entry::null_link:
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(p))) << p;
     EXPECT_EQ(fs::read_symlink(p), "/dev/null");
     return;
-  case Entry::fifo:
-    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))) << p;
-    return;
-  case Entry::directory:
-    EXPECT_TRUE(fs::is_directory(fs::symlink_status(p))) << p;
-    return;
+  case Entry::fifo: EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))) << p; return;
+  case Entry::directory: EXPECT_TRUE(fs::is_directory(fs::symlink_status(p))) << p; return;
   }
 }
 
 /// Runs every row; rows that refuse a call are left out (and the test skipped at the
 /// end) when the tools were built without the fault plan.
-void run_rows(const std::string &tool, Form form, const std::vector<Row> &rows, bool plan_works) {
+void run_rows(const std::string& tool, Form form, const std::vector<Row>& rows, bool plan_works) {
   int left_out = 0;
-  for (const Row &row : rows) {
+  for (const Row& row : rows) {
     if (!row.setup.plan.empty() && !plan_works) {
       ++left_out;
       continue;
     }
     SCOPED_TRACE(tool + ": " + row.what);
     TempDir dir;
-    for (const auto &[name, bytes] : row.given)
-      dir.write(name, bytes);
+    for (const auto& [name, bytes] : row.given) dir.write(name, bytes);
     std::optional<FifoReader> reader;
     switch (row.entry) {
-    case Entry::none:
-      break;
-    case Entry::null_link:
-      fs::create_symlink("/dev/null", dir / row.entry_name);
-      break;
-    case Entry::fifo:
-      reader.emplace(dir / row.entry_name);
-      break;
-    case Entry::directory:
-      fs::create_directory(dir / row.entry_name);
-      break;
+    case Entry::none: break;
+    case Entry::null_link: fs::create_symlink("/dev/null", dir / row.entry_name); break;
+    case Entry::fifo: reader.emplace(dir / row.entry_name); break;
+    case Entry::directory: fs::create_directory(dir / row.entry_name); break;
     }
     const Result r = run_tool(tool, dir, row.input, row.setup);
     if (reader) {
@@ -293,8 +268,7 @@ void run_rows(const std::string &tool, Form form, const std::vector<Row> &rows, 
     EXPECT_EQ(r.out, row.out);
     check_entry(dir, row);
     Files after = row.after;
-    if (row.entry != Entry::none)
-      after[row.entry_name] = "<dir>";
+    if (row.entry != Entry::none) after[row.entry_name] = "<dir>";
     expect_files(snapshot(dir), after);
   }
   if (left_out > 0)
@@ -303,9 +277,9 @@ void run_rows(const std::string &tool, Form form, const std::vector<Row> &rows, 
 
 /// The rows of an output that is not cut after its first record, being no regular
 /// file: `name` through a link to /dev/null, then as a FIFO whose reader takes `written`.
-std::vector<Row> uncut_output_rows(const std::string &name, const Files &inputs,
-                                   const std::string &input, const std::string &out,
-                                   const std::string &written) {
+std::vector<Row> uncut_output_rows(const std::string& name, const Files& inputs,
+                                   const std::string& input, const std::string& out,
+                                   const std::string& written) {
   return {{.what = name + " through a link to /dev/null",
            .given = inputs,
            .input = input,
@@ -325,12 +299,11 @@ std::vector<Row> uncut_output_rows(const std::string &name, const Files &inputs,
            .through = written}};
 }
 
-void append(std::vector<Row> &rows, std::vector<Row> more) {
-  for (Row &r : more)
-    rows.push_back(std::move(r));
+void append(std::vector<Row>& rows, std::vector<Row> more) {
+  for (Row& r : more) rows.push_back(std::move(r));
 }
 
-std::string replaced(std::string text, const std::string &from, const std::string &to) {
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -344,11 +317,10 @@ const std::string eof_text = "end-of-file during read";
 const std::string syntax_text = "list-directed I/O syntax error";
 
 /// The echo of lines `first` to `first + count - 1` (0 is the first) of a listing.
-std::string echo_lines(const std::string &listing_bytes, std::size_t first, std::size_t count) {
+std::string echo_lines(const std::string& listing_bytes, std::size_t first, std::size_t count) {
   const std::vector<std::string> lines = lines_of(listing_bytes);
   std::string out;
-  for (std::size_t i = first; i < first + count && i < lines.size(); ++i)
-    out += echo_of(lines[i]);
+  for (std::size_t i = first; i < first + count && i < lines.size(); ++i) out += echo_of(lines[i]);
   return out;
 }
 
@@ -357,12 +329,12 @@ TEST(ContextLine, Ombrel) {
   const std::string right = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
   const std::string report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
   const Files inputs{{"flowfrontface.dat", front}, {"flowrightface.dat", right}};
-  auto plus_report = [](Files files, const std::string &bytes) {
+  auto plus_report = [](Files files, const std::string& bytes) {
     files["Ombrel_Report.out"] = bytes;
     return files;
   };
   // The front listing whole, then the first `lines` output lines of the right one.
-  auto echo = [](const std::string &f, const std::string &r, std::size_t lines) {
+  auto echo = [](const std::string& f, const std::string& r, std::size_t lines) {
     return echo_lines(f, 0, lines_of(f).size()) + echo_lines(r, 1, lines);
   };
   const std::string all_echo = echo(front, right, 3);
@@ -499,8 +471,8 @@ TEST(ContextLine, Ombrel) {
        .given = {{"flowfrontface.dat", front_quoted}, {"flowrightface.dat", right}},
        .status = 59,
        .message = severe(59, "list-directed I/O syntax error", 111, front_path),
-       .context = "ombrel: flowfrontface.dat record 1: \"" +
-                  front_quoted.substr(0, 60) + "\"... is a quoted text that is never closed",
+       .context = "ombrel: flowfrontface.dat record 1: \"" + front_quoted.substr(0, 60) +
+                  "\"... is a quoted text that is never closed",
        .out = "",
        .after = {{"flowfrontface.dat", front_quoted}, {"flowrightface.dat", right}}},
       {.what = "a missing front listing is created empty",
@@ -539,12 +511,12 @@ TEST(ContextLine, Pellarin) {
   const std::string hcond2 = join_lines(records, "\n");
   const std::string complete = pellarin_output(records, array_records);
   const Files inputs{{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}};
-  auto with_output = [&](const std::string &output) {
+  auto with_output = [&](const std::string& output) {
     Files files = inputs;
     files["hcond3.ref"] = output;
     return files;
   };
-  auto with_record = [&](std::size_t number, const std::string &text) {
+  auto with_record = [&](std::size_t number, const std::string& text) {
     std::vector<std::string> r = records;
     r[number - 1] = text;
     return r;
@@ -690,7 +662,7 @@ TEST(ContextLine, Pellarin) {
 
 /// The int32 at byte `at` of `bytes`, least significant byte first: what the tool reads
 /// there.
-std::int32_t word_at(const std::string &bytes, std::size_t at) {
+std::int32_t word_at(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i)
     v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
@@ -699,11 +671,10 @@ std::int32_t word_at(const std::string &bytes, std::size_t at) {
 
 /// A head record as a program writing most significant byte first leaves it: every
 /// four-byte word turned round, the label as it is.
-std::string most_significant_first(const std::string &record) {
+std::string most_significant_first(const std::string& record) {
   std::string r = record;
   for (std::size_t at = 0; at + 4 <= r.size(); at += 4) {
-    if (at >= 16 && at < 32)
-      continue;
+    if (at >= 16 && at < 32) continue;
     std::swap(r[at], r[at + 3]);
     std::swap(r[at + 1], r[at + 2]);
   }
@@ -717,14 +688,14 @@ std::string le_double(double d) {
 }
 
 /// A head record with 8-byte times: a 52-byte header, then the same heads.
-std::string with_eight_byte_times(const std::string &record) {
+std::string with_eight_byte_times(const std::string& record) {
   return record.substr(0, 8) + le_double(15.0) + le_double(1.0) + record.substr(16, 16) +
          record.substr(32, 12) + record.substr(44);
 }
 
 /// A head record as sequential records: the header and the heads each between two
 /// four-byte lengths.
-std::string with_record_markers(const std::string &record) {
+std::string with_record_markers(const std::string& record) {
   const std::uint32_t heads = static_cast<std::uint32_t>(record.size() - 44);
   return le32(44) + record.substr(0, 44) + le32(44) + le32(heads) + record.substr(44) + le32(heads);
 }
@@ -737,7 +708,7 @@ std::string layer_above_one(std::int32_t layer) {
 
 /// The context of message 408: the header of record `record` (1 for the first) as the
 /// tool read it from `bytes`, then what the file looks like.
-std::string layer_context(const std::string &bytes, std::size_t record, const std::string &looks) {
+std::string layer_context(const std::string& bytes, std::size_t record, const std::string& looks) {
   const std::size_t at = (record - 1) * head_record_bytes;
   return "kestrovan: record " + std::to_string(record) + " of bigtrn.hds has time step " +
          std::to_string(word_at(bytes, at)) + ", stress period " +
@@ -849,8 +820,8 @@ TEST(ContextLine, Kestrovan) {
        .setup = refusing(refuse(calls, "read", "bigtrn.hds", 2, "EIO")),
        .status = 39,
        .message = severe(39, "error during read", 2, hds_path),
-       .context =
-           "kestrovan: read bigtrn.hds at byte " + std::to_string(first_read) + ": Input/output error",
+       .context = "kestrovan: read bigtrn.hds at byte " + std::to_string(first_read) +
+                  ": Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", chosen_read ? four_step_output : ""}}},
       // The output is held back to the close: the refused write is its first, and the
       // earlier output is not cut.
@@ -897,8 +868,9 @@ TEST(ContextLine, Quellbarn) {
 
   const std::string starred = "3 2\n1.0 *2.5 0.05\n100, 7 0.25\n";
   const std::string repeated = "3 2\n1.0 2*-2.5\n100, 7 0.25\n";
-  const std::string repeated_out = "   1.000000      -2.500000      -2.500000    \r\n"
-                                   "   100.0000       7.000000      0.2500000    \r\n";
+  const std::string repeated_out =
+      "   1.000000      -2.500000      -2.500000    \r\n"
+      "   100.0000       7.000000      0.2500000    \r\n";
   const std::string final_cr = "3 2\n1.0 -2.5 0.05\n100, 7 0.25\r";
   const std::string malformed = "3 2\n1.0 -2.5 0.05\n100, 7x 0.25\n";
   const std::string short_rows = "3 2\n1.0 -2.5 0.05\n100, 7\n";

@@ -66,7 +66,7 @@ struct ChildSetup {
 inline ChildSetup child_setup;
 
 inline void apply_child_setup() {
-  const ChildSetup &c = child_setup;
+  const ChildSetup& c = child_setup;
   // A session of its own: the tool has no controlling terminal, so what it would show
   // on the terminal device comes to standard error, where the test sees it.
   (void)::setsid();
@@ -79,44 +79,36 @@ inline void apply_child_setup() {
   else
     ::setenv("RECIO_FAULT_TRACE", c.trace.c_str(), 1);
   if (!c.asan_options.empty()) {
-    const char *given = std::getenv("ASAN_OPTIONS");
+    const char* given = std::getenv("ASAN_OPTIONS");
     const std::string options = given != nullptr && *given != '\0'
                                     ? std::string(given) + ":" + c.asan_options
                                     : c.asan_options;
     ::setenv("ASAN_OPTIONS", options.c_str(), 1);
   }
-  if (c.ignore_sigxfsz)
-    std::signal(SIGXFSZ, SIG_IGN);
+  if (c.ignore_sigxfsz) std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, c.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   if (c.stdout_to_null) {
     int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::dup2(null, 1) < 0)
-      ::_exit(126);
+    if (null < 0 || ::dup2(null, 1) < 0) ::_exit(126);
     ::close(null);
   }
-  if (c.close_stdin)
-    ::close(0);
-  if (c.close_stdout)
-    ::close(1);
-  if (c.close_stderr)
-    ::close(2);
-  if (c.unprivileged)
-    test_support::become_unprivileged();
+  if (c.close_stdin) ::close(0);
+  if (c.close_stdout) ::close(1);
+  if (c.close_stderr) ::close(2);
+  if (c.unprivileged) test_support::become_unprivileged();
   if (c.file_size_limit != RLIM_INFINITY) {
     rlimit l{c.file_size_limit, c.file_size_limit};
-    if (::setrlimit(RLIMIT_FSIZE, &l) != 0)
-      ::_exit(126);
+    if (::setrlimit(RLIMIT_FSIZE, &l) != 0) ::_exit(126);
   }
   if (c.address_space_limit != RLIM_INFINITY) {
     rlimit l{c.address_space_limit, c.address_space_limit};
-    if (::setrlimit(RLIMIT_AS, &l) != 0)
-      ::_exit(126);
+    if (::setrlimit(RLIMIT_AS, &l) != 0) ::_exit(126);
   }
 }
 
 /// Runs the built tool `tool` in `dir` with `input` on standard input and `setup` applied.
-inline Result run_tool(const std::string &tool, const TempDir &dir, const std::string &input = {},
-                       const ChildSetup &setup = {}) {
+inline Result run_tool(const std::string& tool, const TempDir& dir, const std::string& input = {},
+                       const ChildSetup& setup = {}) {
   child_setup = setup;
   return tool_run::run(tool_run::tool_path(tool), dir.path(), input, {}, apply_child_setup);
 }
@@ -127,8 +119,8 @@ struct Measured : Result {
   long max_rss_kb = 0;
 };
 
-inline Measured run_piped(const std::string &tool, const TempDir &dir,
-                          const std::string &input = {}, const ChildSetup &setup = {}) {
+inline Measured run_piped(const std::string& tool, const TempDir& dir,
+                          const std::string& input = {}, const ChildSetup& setup = {}) {
   TempDir io;
   io.write("stdin", input);
   const std::string in_path = (io / "stdin").string();
@@ -147,28 +139,25 @@ inline Measured run_piped(const std::string &tool, const TempDir &dir,
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::close(in);
-    if (::chdir(dir.path().c_str()) != 0)
-      ::_exit(127);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
     const int exe = tool_run::open_program(program);
     apply_child_setup();
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     tool_run::exec_opened(exe, argv);
   }
   ::close(out[1]);
   ::close(err[1]);
   Measured m;
   pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string *sinks[2] = {&m.out, &m.err};
+  std::string* sinks[2] = {&m.out, &m.err};
   int open_pipes = 2;
   while (open_pipes > 0) {
     if (::poll(p, 2, -1) < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       break;
     }
     for (int k = 0; k < 2; ++k) {
-      if (p[k].fd < 0 || p[k].revents == 0)
-        continue;
+      if (p[k].fd < 0 || p[k].revents == 0) continue;
       char buf[65536];
       ssize_t n = ::read(p[k].fd, buf, sizeof buf);
       if (n > 0) {
@@ -182,8 +171,7 @@ inline Measured run_piped(const std::string &tool, const TempDir &dir,
   }
   int w = 0;
   rusage usage{};
-  while (::wait4(pid, &w, 0, &usage) < 0 && errno == EINTR) {
-  }
+  while (::wait4(pid, &w, 0, &usage) < 0 && errno == EINTR) {}
   m.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
   m.max_rss_kb = usage.ru_maxrss;
   return m;
@@ -202,7 +190,7 @@ struct Call {
   bool injected = false;
 };
 
-inline std::vector<Call> read_calls(const fs::path &log) {
+inline std::vector<Call> read_calls(const fs::path& log) {
   std::vector<Call> calls;
   std::ifstream in(log);
   std::string line;
@@ -210,8 +198,7 @@ inline std::vector<Call> read_calls(const fs::path &log) {
     std::istringstream words(line);
     Call c;
     words >> c.op >> c.file >> c.result;
-    if (c.result < 0)
-      words >> c.error;
+    if (c.result < 0) words >> c.error;
     std::string tail;
     words >> tail;
     c.injected = tail == "injected";
@@ -223,7 +210,7 @@ inline std::vector<Call> read_calls(const fs::path &log) {
 
 /// Whether the tools were built with the fault plan compiled in: a run asked for a call
 /// log leaves one.
-inline bool seam_compiled_in(const fs::path &log) { return fs::exists(log); }
+inline bool seam_compiled_in(const fs::path& log) { return fs::exists(log); }
 
 // ---------------------------------------------------------------------------
 // Files and messages
@@ -232,22 +219,22 @@ inline bool seam_compiled_in(const fs::path &log) { return fs::exists(log); }
 using Files = std::map<std::string, std::string>;
 
 /// `files` with the file `name` holding `bytes`.
-inline Files plus(Files files, const std::string &name, const std::string &bytes) {
+inline Files plus(Files files, const std::string& name, const std::string& bytes) {
   files[name] = bytes;
   return files;
 }
 
-inline Files snapshot(const TempDir &dir) {
+inline Files snapshot(const TempDir& dir) {
   Files files;
-  for (const auto &e : fs::directory_iterator(dir.path())) {
+  for (const auto& e : fs::directory_iterator(dir.path())) {
     const std::string name = e.path().filename().string();
     files[name] = e.is_regular_file() ? dir.read(name) : std::string("<dir>");
   }
   return files;
 }
 
-inline void expect_files(const Files &actual, const Files &expected) {
-  for (const auto &[name, bytes] : expected) {
+inline void expect_files(const Files& actual, const Files& expected) {
+  for (const auto& [name, bytes] : expected) {
     auto it = actual.find(name);
     if (it == actual.end()) {
       ADD_FAILURE() << name << " is missing";
@@ -255,26 +242,25 @@ inline void expect_files(const Files &actual, const Files &expected) {
     }
     if (it->second != bytes) {
       std::size_t at = 0;
-      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at])
-        ++at;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
       ADD_FAILURE() << name << ": " << it->second.size() << " bytes where " << bytes.size()
                     << " were expected, first difference at byte " << at;
     }
   }
-  for (const auto &[name, bytes] : actual)
+  for (const auto& [name, bytes] : actual)
     if (expected.find(name) == expected.end())
       ADD_FAILURE() << name << " should not exist (" << bytes.size() << " bytes)";
 }
 
 /// "recio: severe (N): <text>, unit U, file P" of the first three tools.
-inline std::string severe(int number, const std::string &text, int unit, const std::string &path) {
+inline std::string severe(int number, const std::string& text, int unit, const std::string& path) {
   return "recio: severe (" + std::to_string(number) + "): " + text + ", unit " +
          std::to_string(unit) + ", file " + path;
 }
 
 /// Standard error of a failure of the first three tools: the message line, then the
 /// trace header and at least one frame line.
-inline void expect_severe(const Result &r, int status, const std::string &message_line) {
+inline void expect_severe(const Result& r, int status, const std::string& message_line) {
   EXPECT_EQ(r.status, status % 256);
   const std::vector<std::string> lines = lines_of(r.err);
   ASSERT_GE(lines.size(), 3u) << r.err;
@@ -284,7 +270,7 @@ inline void expect_severe(const Result &r, int status, const std::string &messag
 
 /// Standard error of a diagnostic of the header-stripping tool: its line, then the
 /// location line, and at most the line that says what caused it.
-inline void expect_diagnostic(const Result &r, int status, const std::string &message_line) {
+inline void expect_diagnostic(const Result& r, int status, const std::string& message_line) {
   EXPECT_EQ(r.status, status);
   const std::vector<std::string> lines = lines_of(r.err);
   ASSERT_TRUE(lines.size() == 2u || (lines.size() == 3u && tool_run::is_context_line(lines[2])))
@@ -294,7 +280,7 @@ inline void expect_diagnostic(const Result &r, int status, const std::string &me
 }
 
 /// Message 22 of the header-stripping tool for a refused system call.
-inline std::string refused_call(const std::string &call, int code, int unit) {
+inline std::string refused_call(const std::string& call, int code, int unit) {
   return "An I/O error was detected (system call=" + call + ", errno=" + std::to_string(code) +
          ", unit=" + std::to_string(unit) + ").";
 }
@@ -302,22 +288,20 @@ inline std::string refused_call(const std::string &call, int code, int unit) {
 // ---------------------------------------------------------------------------
 // Ombrel: listings and their echo
 
-inline const std::string &ombrel_front_header = test_support::ombrel::front_header;
-inline const std::string &ombrel_right_header = test_support::ombrel::right_header;
+inline const std::string& ombrel_front_header = test_support::ombrel::front_header;
+inline const std::string& ombrel_right_header = test_support::ombrel::right_header;
 
 /// The console echo of each line of `bytes`.
-inline std::string echo_of_lines(const std::string &bytes) {
+inline std::string echo_of_lines(const std::string& bytes) {
   std::string out;
-  for (const std::string &l : lines_of(bytes))
-    out += echo_of(l);
+  for (const std::string& l : lines_of(bytes)) out += echo_of(l);
   return out;
 }
 
 /// A small complete run: a header and three lines in each listing, and what it writes.
 inline const std::string front_listing = listing(ombrel_front_header, {"1.0", "2.0", "4.0"});
 inline const std::string right_listing = listing(ombrel_right_header, {"2.0", "2.0", "2.0"});
-inline const std::string ombrel_report =
-    "   2.33333333333333     \r\n   2.00000000000000     \r\n";
+inline const std::string ombrel_report = "   2.33333333333333     \r\n   2.00000000000000     \r\n";
 
 /// The echo of the small run. The right listing's header is read free-format and not
 /// echoed.
@@ -356,7 +340,7 @@ inline const std::string pellarin_tvalues = "3\n12.5\n7\n";
 
 /// What the output holds for the first `count` input records: each copied record padded
 /// to 132 bytes (kept whole when longer), the patched ones as seven G15.6 fields.
-inline std::string pellarin_output(const std::vector<std::string> &recs, std::size_t count) {
+inline std::string pellarin_output(const std::vector<std::string>& recs, std::size_t count) {
   const std::string g_12_5 = "    12.5000    ";
   const std::string row42 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    3.00000    " + g_12_5 + g_12_5;
   const std::string row43 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    7.00000    " + g_12_5 + g_12_5;
@@ -368,8 +352,7 @@ inline std::string pellarin_output(const std::vector<std::string> &recs, std::si
       out += row43 + "\r\n";
     } else {
       std::string r = recs[i - 1];
-      if (r.size() < 132)
-        r.resize(132, ' ');
+      if (r.size() < 132) r.resize(132, ' ');
       out += r + "\r\n";
     }
   }
@@ -394,8 +377,7 @@ inline std::string head_record(std::int32_t step, std::int32_t period, float h42
                   "            HEAD" + le32(209) + le32(104) +
                   le32(static_cast<std::uint32_t>(layer));
   r.reserve(head_record_bytes);
-  for (std::uint32_t n = 0; n < 104 * 209; ++n)
-    r += le_float(100.0f + static_cast<float>(n % 512));
+  for (std::uint32_t n = 0; n < 104 * 209; ++n) r += le_float(100.0f + static_cast<float>(n % 512));
   r.replace(34364, 4, le_float(h42_12));
   r.replace(34368, 4, le_float(h42_13));
   r.replace(35200, 4, le_float(h43_12));
@@ -416,12 +398,14 @@ inline const std::string four_step_output = "   1.00000\r\n   2.00000\r\n";
 inline const std::string input_prompt = "Enter name of input formatted real array file: ";
 inline const std::string output_prompt = "Enter name for output formatted real array file: ";
 inline const std::string quellbarn_in = "3 2\n1.0 -2.5 0.05\n100, 7 0.25\n";
-inline const std::string quellbarn_out = "   1.000000      -2.500000      5.0000001E-02\r\n"
-                                         "   100.0000       7.000000      0.2500000    \r\n";
+inline const std::string quellbarn_out =
+    "   1.000000      -2.500000      5.0000001E-02\r\n"
+    "   100.0000       7.000000      0.2500000    \r\n";
 /// Standard output, redirected, of a run that has read in.dat, up to the output name.
 inline const std::string quellbarn_until_output =
     input_prompt + "- file in.dat read ok.\n\n" + output_prompt;
 /// Standard output, redirected, of a run that reads in.dat and writes out.dat.
-inline const std::string quellbarn_transcript = quellbarn_until_output + "- file out.dat read ok.\n";
+inline const std::string quellbarn_transcript =
+    quellbarn_until_output + "- file out.dat read ok.\n";
 
 } // namespace fault

@@ -21,15 +21,14 @@ using namespace fault;
 // Shared pieces
 
 // Bytes from a fixed generator, never one of `excluded`.
-std::string garbage(std::size_t n, const std::string &excluded = {}, std::uint64_t seed = 1) {
+std::string garbage(std::size_t n, const std::string& excluded = {}, std::uint64_t seed = 1) {
   std::string g;
   g.reserve(n);
   std::uint64_t x = seed;
   while (g.size() < n) {
     x = x * 6364136223846793005u + 1442695040888963407u;
     const char c = static_cast<char>(x >> 56);
-    if (excluded.find(c) == std::string::npos)
-      g += c;
+    if (excluded.find(c) == std::string::npos) g += c;
   }
   return g;
 }
@@ -38,8 +37,7 @@ std::string garbage(std::size_t n, const std::string &excluded = {}, std::uint64
 std::string all_bytes_but_lf() {
   std::string s;
   for (int c = 0; c < 256; ++c)
-    if (c != '\n')
-      s += static_cast<char>(c);
+    if (c != '\n') s += static_cast<char>(c);
   return s;
 }
 
@@ -49,14 +47,13 @@ std::string all_bytes_but_lf() {
 // test when it was forked, and must measure the tool alone.
 constexpr std::size_t hundred_mib = std::size_t{100} << 20;
 
-const fs::path &hundred_megabyte_record() {
+const fs::path& hundred_megabyte_record() {
   static const TempDir keep;
   static const fs::path file = [] {
     const fs::path f = keep / "record";
     std::ofstream out(f, std::ios::binary);
     std::string chunk;
-    while (chunk.size() < (1u << 20))
-      chunk += "abcdefghi ";
+    while (chunk.size() < (1u << 20)) chunk += "abcdefghi ";
     chunk.resize(1u << 20);
     for (std::size_t n = 0; n < hundred_mib; n += chunk.size())
       out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -66,7 +63,7 @@ const fs::path &hundred_megabyte_record() {
 }
 
 // `prefix` and then the 100 MiB record, as the file `name` of `dir`.
-void write_big(const TempDir &dir, const std::string &name, const std::string &prefix = {}) {
+void write_big(const TempDir& dir, const std::string& name, const std::string& prefix = {}) {
   std::ofstream out(dir / name, std::ios::binary);
   out << prefix;
   std::ifstream in(hundred_megabyte_record(), std::ios::binary);
@@ -81,9 +78,8 @@ std::string first_bytes_of_big(std::size_t n) {
 }
 
 // Whether `file` holds the 100 MiB record followed by `suffix`, compared piece by piece.
-bool holds_big(const fs::path &file, const std::string &suffix) {
-  if (fs::file_size(file) != hundred_mib + suffix.size())
-    return false;
+bool holds_big(const fs::path& file, const std::string& suffix) {
+  if (fs::file_size(file) != hundred_mib + suffix.size()) return false;
   std::ifstream a(file, std::ios::binary);
   std::ifstream b(hundred_megabyte_record(), std::ios::binary);
   std::string x(1u << 20, '\0');
@@ -91,8 +87,7 @@ bool holds_big(const fs::path &file, const std::string &suffix) {
   for (std::size_t n = 0; n < hundred_mib; n += x.size()) {
     a.read(x.data(), static_cast<std::streamsize>(x.size()));
     b.read(y.data(), static_cast<std::streamsize>(y.size()));
-    if (x != y)
-      return false;
+    if (x != y) return false;
   }
   std::string tail(suffix.size(), '\0');
   a.read(tail.data(), static_cast<std::streamsize>(tail.size()));
@@ -102,8 +97,7 @@ bool holds_big(const fs::path &file, const std::string &suffix) {
 // Words and blanks, 1 MiB in all.
 std::string megabyte_of_words() {
   std::string s;
-  while (s.size() < (1u << 20))
-    s += "word ";
+  while (s.size() < (1u << 20)) s += "word ";
   return s;
 }
 
@@ -115,7 +109,7 @@ long rss_bound_kb(std::size_t bytes, int copies) {
 
 // A run whose peak resident size is measured. The address sanitizer keeps freed memory
 // aside to catch late uses; that quarantine would count against the tool.
-Measured run_measured(const std::string &tool, const TempDir &dir, const std::string &input = {}) {
+Measured run_measured(const std::string& tool, const TempDir& dir, const std::string& input = {}) {
   ChildSetup s;
   s.asan_options = "quarantine_size_mb=0";
   return run_piped(tool, dir, input, s);
@@ -123,7 +117,7 @@ Measured run_measured(const std::string &tool, const TempDir &dir, const std::st
 
 const std::string internal_file = "Internal List-Directed Read";
 
-void check(const Result &r, int status, const std::string &message, const std::string &out,
+void check(const Result& r, int status, const std::string& message, const std::string& out,
            bool console_set = false) {
   if (message.empty()) {
     EXPECT_EQ(r.status, status);
@@ -152,16 +146,15 @@ const std::string mean_2_33 = "   2.33333333333333     ";
 const std::string mean_2 = "   2.00000000000000     ";
 const std::string mean_1 = "   1.00000000000000     ";
 
-std::string report(const std::string &front, const std::string &right) {
+std::string report(const std::string& front, const std::string& right) {
   return front + "\r\n" + right + "\r\n";
 }
 
 // The echo of a front listing and of the first `lines` data lines of a right one.
-std::string echo(const std::string &front, const std::string &right = {}, std::size_t lines = 0) {
+std::string echo(const std::string& front, const std::string& right = {}, std::size_t lines = 0) {
   std::string out = echo_of_lines(front);
   const std::vector<std::string> r = lines_of(right);
-  for (std::size_t i = 1; i <= lines && i < r.size(); ++i)
-    out += echo_of(r[i]);
+  for (std::size_t i = 1; i <= lines && i < r.size(); ++i) out += echo_of(r[i]);
   return out;
 }
 
@@ -176,7 +169,7 @@ struct OmbrelCase {
   std::optional<std::string> report; ///< the report's bytes; none when there is none
 };
 
-void run_ombrel_case(const OmbrelCase &c) {
+void run_ombrel_case(const OmbrelCase& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   dir.write("flowfrontface.dat", c.front);
@@ -189,8 +182,7 @@ void run_ombrel_case(const OmbrelCase &c) {
     message = severe(c.status, c.text, 111, abs_path(dir, c.failing));
   check(r, c.status, message, c.out);
   Files want{{"flowfrontface.dat", c.front}, {"flowrightface.dat", c.right}};
-  if (c.report)
-    want["Ombrel_Report.out"] = *c.report;
+  if (c.report) want["Ombrel_Report.out"] = *c.report;
   expect_files(snapshot(dir), want);
 }
 
@@ -219,21 +211,24 @@ TEST(OmbrelMalformed, FrontListing) {
       // A header without its line end is a record: no output time, means not-a-number.
       {"cut inside the header", front_listing.substr(0, 12), right_listing, 0, "", "",
        echo_of(front_listing.substr(0, 12)), report(nan_field, nan_field)},
-      {"cut inside a line before its value field", front_listing.substr(0, front_listing.find('\n') + 31),
-       right_listing, 24, "internal", eof, echo(front_listing.substr(0, front_listing.find('\n') + 31)),
-       std::nullopt},
+      {"cut inside a line before its value field",
+       front_listing.substr(0, front_listing.find('\n') + 31), right_listing, 24, "internal", eof,
+       echo(front_listing.substr(0, front_listing.find('\n') + 31)), std::nullopt},
       {"cut right after the exponent sign of the last value",
        cut_value.substr(0, cut_value.size() - 3), right_listing, 59, "internal", syntax,
        echo(cut_value.substr(0, cut_value.size() - 3)), std::nullopt},
-      {"last line without its line end", front_listing.substr(0, front_listing.size() - 1), right_listing, 0, "",
-       "", echo(front_listing, right_listing, 3), report(mean_2_33, mean_2)},
+      {"last line without its line end", front_listing.substr(0, front_listing.size() - 1),
+       right_listing, 0, "", "", echo(front_listing, right_listing, 3), report(mean_2_33, mean_2)},
       // Bytes outside the value field pass to the echo unchanged, whatever they are.
       {"every byte value in the header",
-       all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1), right_listing, 0, "", "",
-       echo(all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1), right_listing, 3),
+       all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1),
+       right_listing, 0, "", "",
+       echo(all_bytes_but_lf() + "\n" + front_listing.substr(front_listing.find('\n') + 1),
+            right_listing, 3),
        report(mean_2_33, mean_2)},
-      {"NUL bytes in the header", with_nuls + front_listing.substr(front_listing.find('\n')), right_listing, 0, "",
-       "", echo(with_nuls + front_listing.substr(front_listing.find('\n')), right_listing, 3),
+      {"NUL bytes in the header", with_nuls + front_listing.substr(front_listing.find('\n')),
+       right_listing, 0, "", "",
+       echo(with_nuls + front_listing.substr(front_listing.find('\n')), right_listing, 3),
        report(mean_2_33, mean_2)},
       {"binary garbage in a value field", garbage_value, right_listing, 59, "internal", syntax,
        echo(garbage_value.substr(0, garbage_value.find("garbage") + 8)), std::nullopt},
@@ -252,12 +247,11 @@ TEST(OmbrelMalformed, FrontListing) {
       {"a 2050-character value on the second data line", data_2050, right_listing, 59,
        "flowfrontface.dat", syntax, "", std::nullopt},
   };
-  for (const OmbrelCase &c : cases)
-    run_ombrel_case(c);
+  for (const OmbrelCase& c : cases) run_ombrel_case(c);
 }
 
 TEST(OmbrelMalformed, FrontValuesAtAndBeyondTheLimitsOfEightByteReals) {
-  auto front = [](const std::vector<std::string> &values) {
+  auto front = [](const std::vector<std::string>& values) {
     return listing(ombrel_front_header, values);
   };
   const OmbrelCase cases[] = {
@@ -267,26 +261,26 @@ TEST(OmbrelMalformed, FrontValuesAtAndBeyondTheLimitsOfEightByteReals) {
       {"the smallest subnormal", front({"4.9406564584125E-324"}), right_listing, 0, "", "",
        echo(front({"4.9406564584125E-324"}), right_listing, 1),
        report("  4.940656458412465E-324", mean_2)},
-      {"below half the smallest subnormal", front({"2.4703282292062E-324"}), right_listing, 0, "", "",
-       echo(front({"2.4703282292062E-324"}), right_listing, 1),
+      {"below half the smallest subnormal", front({"2.4703282292062E-324"}), right_listing, 0, "",
+       "", echo(front({"2.4703282292062E-324"}), right_listing, 1),
        report("  0.000000000000000E+000", mean_2)},
       // The sum of two values near the largest overflows to infinity; no message.
       {"a sum beyond the largest", front({"1.79769313486231E308", "1.79769313486231E308"}),
        right_listing, 0, "", "",
        echo(front({"1.79769313486231E308", "1.79769313486231E308"}), right_listing, 2),
        report(" Infinity" + std::string(15, ' '), mean_2)},
-      {"a value beyond the largest", front({"1.0", "1.79769313486232E308", "4.0"}), right_listing, 64,
-       "internal", "input conversion error", echo(front({"1.0", "1.79769313486232E308"})),
+      {"a value beyond the largest", front({"1.0", "1.79769313486232E308", "4.0"}), right_listing,
+       64, "internal", "input conversion error", echo(front({"1.0", "1.79769313486232E308"})),
        std::nullopt},
   };
-  for (const OmbrelCase &c : cases)
-    run_ombrel_case(c);
+  for (const OmbrelCase& c : cases) run_ombrel_case(c);
 }
 
 TEST(OmbrelMalformed, RightListing) {
   const std::string eof = "end-of-file during read";
   const std::string two_lines = listing(ombrel_right_header, {"2.0", "2.0"});
-  const std::string cut_line = right_listing.substr(0, right_listing.rfind('\n', right_listing.size() - 2) + 41);
+  const std::string cut_line =
+      right_listing.substr(0, right_listing.rfind('\n', right_listing.size() - 2) + 41);
   const std::string header_2049 =
       std::string(2049, 'H') + "\n" + right_listing.substr(right_listing.find('\n') + 1);
   const std::string header_2050 =
@@ -306,15 +300,14 @@ TEST(OmbrelMalformed, RightListing) {
        echo(front_listing, cut_line, 3), std::nullopt},
       {"every byte value in the header", front_listing, garbage_header, 0, "", "",
        echo(front_listing, garbage_header, 3), report(mean_2_33, mean_2)},
-      {"a header of 1 MiB", front_listing, long_header, 0, "", "", echo(front_listing, long_header, 3),
-       report(mean_2_33, mean_2)},
+      {"a header of 1 MiB", front_listing, long_header, 0, "", "",
+       echo(front_listing, long_header, 3), report(mean_2_33, mean_2)},
       {"a header of one 2049-character value", front_listing, header_2049, 0, "", "",
        echo(front_listing, header_2049, 3), report(mean_2_33, mean_2)},
       {"a header of one 2050-character value", front_listing, header_2050, 59, "flowrightface.dat",
        "list-directed I/O syntax error", all_front, std::nullopt},
   };
-  for (const OmbrelCase &c : cases)
-    run_ombrel_case(c);
+  for (const OmbrelCase& c : cases) run_ombrel_case(c);
 }
 
 // One record of 100 MB in either listing: read whole, in memory bounded by the record.
@@ -347,7 +340,7 @@ TEST(OmbrelMalformed, HundredMegabyteRecord) {
 // (pellarin_records, hcond2)
 
 // The output of the standard array with the fields of V1, V2 (row 42) and V3 (row 43).
-std::string patched_output(const std::string &v1, const std::string &v2, const std::string &v3) {
+std::string patched_output(const std::string& v1, const std::string& v2, const std::string& v3) {
   std::string out = pellarin_output(pellarin_records, array_records);
   const std::string g_12_5 = "    12.5000    ";
   const std::string row42 = g_12_5 + g_12_5 + g_12_5 + g_12_5 + "    3.00000    " + g_12_5 + g_12_5;
@@ -368,7 +361,7 @@ struct PellarinCase {
   std::string output;
 };
 
-void run_pellarin_case(const PellarinCase &c) {
+void run_pellarin_case(const PellarinCase& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   dir.write("TValues.dat", c.tvalues);
@@ -396,22 +389,21 @@ TEST(PellarinMalformed, ReplacementValues) {
        hcond2, 59, 1, syntax, ""},
       {"a NUL byte after a value", std::string("3\0\n12.5\n7\n", 10), hcond2, 59, 1, syntax, ""},
       {"a byte above 0x7F after a value", "3\n12.5\xB0\n7\n", hcond2, 59, 1, syntax, ""},
-      {"a value followed by 1 MiB of words", "3 " + megabyte_of_words() + "\n12.5\n7\n", hcond2,
-       0, 1, "", complete},
+      {"a value followed by 1 MiB of words", "3 " + megabyte_of_words() + "\n12.5\n7\n", hcond2, 0,
+       1, "", complete},
       // Numbers have no length limit: only text values stop at 2049 characters.
       {"values of 2049 and 2050 characters",
        "3." + std::string(2047, '0') + "\n12.5" + std::string(2046, '0') + "\n7\n", hcond2, 0, 1,
        "", complete},
       {"the largest, the smallest normal and the smallest subnormal value",
-       "1.7976931348623157E+308\n2.2250738585072014E-308\n4.9406564584124654E-324\n", hcond2, 0,
-       1, "", patched_output("   0.179769+309", "   0.222507-307", "   0.494066-323")},
+       "1.7976931348623157E+308\n2.2250738585072014E-308\n4.9406564584124654E-324\n", hcond2, 0, 1,
+       "", patched_output("   0.179769+309", "   0.222507-307", "   0.494066-323")},
       {"below half the smallest subnormal", "-1E-400\n12.5\n7\n", hcond2, 0, 1, "",
        patched_output("    0.00000    ", "    12.5000    ", "    7.00000    ")},
       {"beyond the largest value", "3\n1.7976931348623159E+308\n7\n", hcond2, 64, 1,
        "input conversion error", ""},
   };
-  for (const PellarinCase &c : cases)
-    run_pellarin_case(c);
+  for (const PellarinCase& c : cases) run_pellarin_case(c);
 }
 
 TEST(PellarinMalformed, ArrayFile) {
@@ -421,14 +413,14 @@ TEST(PellarinMalformed, ArrayFile) {
   // Rows 1 and 2 of garbage records of every length from 0 to 59 bytes (no LF, no CR
   // at the end): copied unchanged, blank-padded.
   std::vector<std::string> noisy = pellarin_records;
-  for (std::size_t i = 0; i < 60; ++i)
-    noisy[i] = garbage(i, "\n", i + 1) + (i > 0 ? "x" : "");
+  for (std::size_t i = 0; i < 60; ++i) noisy[i] = garbage(i, "\n", i + 1) + (i > 0 ? "x" : "");
   // Record 2000 cut in the middle: a last line without LF is still a record.
-  const std::string cut_2000 = join_lines({pellarin_records.begin(), pellarin_records.begin() + 1999}, "\n") +
-                               pellarin_records[1999].substr(0, 50);
+  const std::string cut_2000 =
+      join_lines({pellarin_records.begin(), pellarin_records.begin() + 1999}, "\n") +
+      pellarin_records[1999].substr(0, 50);
   std::vector<std::string> cut_recs(pellarin_records.begin(), pellarin_records.begin() + 1999);
   cut_recs.push_back(pellarin_records[1999].substr(0, 50));
-  auto with_row42 = [](const std::string &rec) {
+  auto with_row42 = [](const std::string& rec) {
     std::vector<std::string> r = pellarin_records;
     r[row42_second - 1] = rec;
     return join_lines(r, "\n");
@@ -440,10 +432,12 @@ TEST(PellarinMalformed, ArrayFile) {
   const PellarinCase cases[] = {
       {"empty", pellarin_tvalues, "", 24, 2, eof, ""},
       {"ends before the first patched record", pellarin_tvalues,
-       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n"), 24, 2, eof, first_1231},
-      {"ends inside the first patched record", pellarin_tvalues,
-       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n") + "12.5 12.5 12", 24, 2, eof,
+       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n"), 24, 2, eof,
        first_1231},
+      {"ends inside the first patched record", pellarin_tvalues,
+       join_lines({pellarin_records.begin(), pellarin_records.begin() + 1231}, "\n") +
+           "12.5 12.5 12",
+       24, 2, eof, first_1231},
       {"ends inside record 2000", pellarin_tvalues, cut_2000, 24, 2, eof,
        pellarin_output(cut_recs, 2000)},
       {"ends with the last record's line end missing", pellarin_tvalues,
@@ -467,8 +461,7 @@ TEST(PellarinMalformed, ArrayFile) {
        with_row42("12.5 12.5 1.7976931348623159E+308 12.5 12.5 12.5 12.5"), 64, 2,
        "input conversion error", first_1231},
   };
-  for (const PellarinCase &c : cases)
-    run_pellarin_case(c);
+  for (const PellarinCase& c : cases) run_pellarin_case(c);
 
   {
     SCOPED_TRACE("the limits of eight-byte reals in a patched record");
@@ -480,8 +473,9 @@ TEST(PellarinMalformed, ArrayFile) {
     const Measured r = run_piped("pellarin", dir);
     check(r, 0, "", "");
     // Values 5 and 6 are replaced by 3 and 12.5; -0 is written without its sign.
-    const std::string row42 = "   0.179769+309   0.494066-323  -0.222507-307    0.00000    "
-                              "    3.00000        12.5000        12.5000    \r\n";
+    const std::string row42 =
+        "   0.179769+309   0.494066-323  -0.222507-307    0.00000    "
+        "    3.00000        12.5000        12.5000    \r\n";
     const std::string out = dir.read("hcond3.ref");
     const std::string complete = pellarin_output(pellarin_records, array_records);
     const std::size_t at =
@@ -576,7 +570,7 @@ TEST(KestrovanMalformed, HeadFile) {
                   0.0f),
        0, "", "       NaN\r\n       NaN\r\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("bigtrn.hds", c.heads);
@@ -604,8 +598,7 @@ TEST(KestrovanMalformed, HundredMegabyteFile) {
   TempDir dir;
   {
     std::ofstream out(dir / "bigtrn.hds", std::ios::binary);
-    for (int i = 1; i <= 1150; ++i)
-      out << (i == 685 ? chosen : ordinary);
+    for (int i = 1; i <= 1150; ++i) out << (i == 685 ? chosen : ordinary);
   }
   const Measured r = run_measured("kestrovan", dir);
   check(r, 0, "", "");
@@ -662,15 +655,14 @@ TEST(QuellbarnMalformed, InputArrayFile) {
       {"a count beyond the largest integer", "2147483648 1\n1.0\n", 1, "", read_error_transcript,
        std::nullopt},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("in.dat", c.in);
     const Measured r = run_piped("quellbarn", dir, names);
     check(r, c.status, c.message, c.out, /*console_set=*/true);
     Files want{{"in.dat", c.in}};
-    if (c.output)
-      want["out.dat"] = *c.output;
+    if (c.output) want["out.dat"] = *c.output;
     expect_files(snapshot(dir), want);
   }
 }
@@ -679,9 +671,10 @@ TEST(QuellbarnMalformed, TypedNames) {
   {
     SCOPED_TRACE("names with bytes above 0x7F");
     TempDir dir;
-    dir.write("donn\xC3\xA9"
-              "es.dat",
-              quellbarn_in);
+    dir.write(
+        "donn\xC3\xA9"
+        "es.dat",
+        quellbarn_in);
     const Measured r = run_piped("quellbarn", dir,
                                  "donn\xC3\xA9"
                                  "es.dat\n\xFF\xFEout.dat\n");

@@ -21,22 +21,21 @@ using namespace fault;
 
 // One refused call of a matrix run.
 struct Fault {
-  const std::vector<Call> &clean; ///< the log of the clean run
+  const std::vector<Call>& clean; ///< the log of the clean run
   std::size_t index;              ///< the refused call's place in it
   int code;                       ///< the errno it is refused with
   bool retry_refused;             ///< an open whose read-only retry is refused as well
 
-  const Call &call() const { return clean[index]; }
+  const Call& call() const { return clean[index]; }
   /// 1 for the first call of this kind on this file in the clean run, and so on.
   int ordinal_on_file() const {
     int n = 0;
     for (std::size_t i = 0; i <= index; ++i)
-      if (clean[i].op == call().op && clean[i].name == call().name)
-        ++n;
+      if (clean[i].op == call().op && clean[i].name == call().name) ++n;
     return n;
   }
   /// Bytes that the calls of kind `op` on the file `name` returned before the refused one.
-  std::size_t bytes_before(const std::string &op, const std::string &name) const {
+  std::size_t bytes_before(const std::string& op, const std::string& name) const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < index; ++i)
       if (clean[i].op == op && clean[i].name == name && clean[i].result > 0)
@@ -44,10 +43,9 @@ struct Fault {
     return n;
   }
   /// Whether a call of kind `op` on the file `name` came before the refused one.
-  bool after(const std::string &op, const std::string &name) const {
+  bool after(const std::string& op, const std::string& name) const {
     for (std::size_t i = 0; i < index; ++i)
-      if (clean[i].op == op && clean[i].name == name)
-        return true;
+      if (clean[i].op == op && clean[i].name == name) return true;
     return false;
   }
   /// An open that ends up refused: anything but EACCES, or EACCES with its retry refused.
@@ -66,9 +64,9 @@ struct Outcome {
 struct Matrix {
   std::string tool;
   std::string input; ///< standard input
-  std::function<void(const TempDir &)> lay_out;
-  std::function<Outcome(const TempDir &)> clean;
-  std::function<Outcome(const Fault &, const TempDir &)> expect;
+  std::function<void(const TempDir&)> lay_out;
+  std::function<Outcome(const TempDir&)> clean;
+  std::function<Outcome(const Fault&, const TempDir&)> expect;
   bool console_set = false; ///< diagnostics in the header-stripping tool's form
 };
 
@@ -76,9 +74,9 @@ struct Matrix {
 // itself has made it), whether a standard stream is open (only "closed" is acted on),
 // whether standard output is a terminal (here it never is) and the working directory
 // (which only lengthens the names in messages, and a clean run prints none).
-bool is_query(const Call &c) {
-  return c.op == "fstat" || c.op == "stat" || c.op == "fcntl" || c.op == "isatty" || c.op == "getcwd" ||
-         c.op == "sigaction";
+bool is_query(const Call& c) {
+  return c.op == "fstat" || c.op == "stat" || c.op == "fcntl" || c.op == "isatty" ||
+         c.op == "getcwd" || c.op == "sigaction";
 }
 
 // Message and number of an open refused in the batch convention set.
@@ -89,21 +87,16 @@ std::string open_text(int code) {
 
 std::string errno_name(int code) {
   switch (code) {
-  case EIO:
-    return "EIO";
-  case ENOSPC:
-    return "ENOSPC";
-  case EACCES:
-    return "EACCES";
-  case EMFILE:
-    return "EMFILE";
-  case EINTR:
-    return "EINTR";
+  case EIO: return "EIO";
+  case ENOSPC: return "ENOSPC";
+  case EACCES: return "EACCES";
+  case EMFILE: return "EMFILE";
+  case EINTR: return "EINTR";
   }
   return std::to_string(code);
 }
 
-void check(const Result &r, const Outcome &want, bool console_set) {
+void check(const Result& r, const Outcome& want, bool console_set) {
   if (want.message.empty()) {
     EXPECT_EQ(r.status, want.status);
     EXPECT_EQ(r.err, "");
@@ -115,7 +108,7 @@ void check(const Result &r, const Outcome &want, bool console_set) {
   EXPECT_EQ(r.out, want.out);
 }
 
-void run_matrix(const Matrix &m) {
+void run_matrix(const Matrix& m) {
   TempDir logs;
   TempDir first;
   m.lay_out(first);
@@ -134,11 +127,10 @@ void run_matrix(const Matrix &m) {
 
   int run_number = 0;
   for (std::size_t i = 0; i < clean.size(); ++i) {
-    const Call &c = clean[i];
+    const Call& c = clean[i];
     int nth = 0;
     for (std::size_t j = 0; j <= i; ++j)
-      if (clean[j].op == c.op)
-        ++nth;
+      if (clean[j].op == c.op) ++nth;
 
     struct Variant {
       int code;
@@ -148,11 +140,10 @@ void run_matrix(const Matrix &m) {
     if (c.op == "open")
       variants.insert(variants.end(), {{EACCES, false}, {EMFILE, false}, {EACCES, true}});
 
-    for (const Variant &v : variants) {
+    for (const Variant& v : variants) {
       std::string plan = c.op + ":" + std::to_string(nth) + ":" + errno_name(v.code);
       // The read-only retry is the open right after the refused one.
-      if (v.retry_refused)
-        plan += ",open:" + std::to_string(nth + 1) + ":EACCES";
+      if (v.retry_refused) plan += ",open:" + std::to_string(nth + 1) + ":EACCES";
       SCOPED_TRACE(m.tool + " with " + plan + " (" + c.op + " of " + c.name + ")");
 
       TempDir dir;
@@ -165,9 +156,8 @@ void run_matrix(const Matrix &m) {
       // The planned refusals were met, on the file of the clean run's call.
       const std::vector<Call> calls = read_calls(s.trace);
       std::size_t injected = 0;
-      for (const Call &logged_call : calls) {
-        if (!logged_call.injected)
-          continue;
+      for (const Call& logged_call : calls) {
+        if (!logged_call.injected) continue;
         ++injected;
         EXPECT_EQ(logged_call.name, c.name);
       }
@@ -187,12 +177,12 @@ void run_matrix(const Matrix &m) {
 const Files ombrel_inputs{{"flowfrontface.dat", front_listing},
                           {"flowrightface.dat", right_listing}};
 
-Outcome ombrel_clean(const TempDir &) {
+Outcome ombrel_clean(const TempDir&) {
   return {0, "", ombrel_echo(), plus(ombrel_inputs, "Ombrel_Report.out", ombrel_report)};
 }
 
-Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
-  const Call &c = f.call();
+Outcome ombrel_expect(const Fault& f, const TempDir& dir) {
+  const Call& c = f.call();
   const std::string front = abs_path(dir, "flowfrontface.dat");
   const std::string right = abs_path(dir, "flowrightface.dat");
   const std::string report = abs_path(dir, "Ombrel_Report.out");
@@ -203,43 +193,34 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
 
   // An interrupted call is repeated; a refused status query at open only costs the
   // directory test, which the open itself has already made.
-  if (f.code == EINTR || is_query(c))
-    return clean;
+  if (f.code == EINTR || is_query(c)) return clean;
 
-  auto fail = [](int n, const std::string &text, int unit, const std::string &path,
-                 const std::string &out, const Files &files) {
+  auto fail = [](int n, const std::string& text, int unit, const std::string& path,
+                 const std::string& out, const Files& files) {
     return Outcome{n, severe(n, text, unit, path), out, files};
   };
-  auto open_failure = [&](int unit, const std::string &path, const std::string &out) {
+  auto open_failure = [&](int unit, const std::string& path, const std::string& out) {
     return fail(open_message(f.code), open_text(f.code), unit, path, out, ombrel_inputs);
   };
 
   if (c.name == "flowfrontface.dat") {
-    if (c.op == "open")
-      return f.open_fails() ? open_failure(111, front, "") : clean;
+    if (c.op == "open") return f.open_fails() ? open_failure(111, front, "") : clean;
     if (c.op == "read" && !f.after("lseek", "flowfrontface.dat")) {
       // A refused read while counting is a failure of the run: the count would
       // otherwise end short and the means of fewer output times pass for a result.
       return fail(39, "error during read", 111, front, "", ombrel_inputs);
     }
-    if (c.op == "lseek")
-      return fail(20, "REWIND error", 111, front, "", ombrel_inputs);
-    if (c.op == "read")
-      return fail(39, "error during read", 111, front, "", ombrel_inputs);
-    if (c.op == "close")
-      return fail(28, "CLOSE error", 111, front, echo_front, ombrel_inputs);
+    if (c.op == "lseek") return fail(20, "REWIND error", 111, front, "", ombrel_inputs);
+    if (c.op == "read") return fail(39, "error during read", 111, front, "", ombrel_inputs);
+    if (c.op == "close") return fail(28, "CLOSE error", 111, front, echo_front, ombrel_inputs);
   }
   if (c.name == "flowrightface.dat") {
-    if (c.op == "open")
-      return f.open_fails() ? open_failure(111, right, echo_front) : clean;
-    if (c.op == "read")
-      return fail(39, "error during read", 111, right, echo_front, ombrel_inputs);
-    if (c.op == "close")
-      return fail(28, "CLOSE error", 111, right, echo_all, ombrel_inputs);
+    if (c.op == "open") return f.open_fails() ? open_failure(111, right, echo_front) : clean;
+    if (c.op == "read") return fail(39, "error during read", 111, right, echo_front, ombrel_inputs);
+    if (c.op == "close") return fail(28, "CLOSE error", 111, right, echo_all, ombrel_inputs);
   }
   if (c.name == "Ombrel_Report.out") {
-    if (f.open_fails())
-      return open_failure(100, report, echo_all);
+    if (f.open_fails()) return open_failure(100, report, echo_all);
     // Opened for reading only (and created): the first record written is refused.
     if (f.opened_read_only())
       return fail(47, "write to READONLY file", 100, report, echo_all,
@@ -250,8 +231,7 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
     // The records are in the file; cutting it or closing it is refused.
     if (c.op == "ftruncate")
       return fail(38, "error during write", 100, report, echo_all, with_report);
-    if (c.op == "close")
-      return fail(28, "CLOSE error", 100, report, echo_all, with_report);
+    if (c.op == "close") return fail(28, "CLOSE error", 100, report, echo_all, with_report);
   }
   if (c.name == "fd:1" && c.op == "write") {
     // The echo goes out before every open: a refused write stops the run before the
@@ -265,7 +245,7 @@ Outcome ombrel_expect(const Fault &f, const TempDir &dir) {
 
 TEST(OmbrelFaults, EveryCallRefusedInTurn) {
   run_matrix({"ombrel", "",
-              [](const TempDir &dir) {
+              [](const TempDir& dir) {
                 dir.write("flowfrontface.dat", front_listing);
                 dir.write("flowrightface.dat", right_listing);
               },
@@ -278,7 +258,7 @@ TEST(OmbrelFaults, EveryCallRefusedInTurn) {
 
 const Files pellarin_inputs{{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}};
 
-Outcome pellarin_clean(const TempDir &) {
+Outcome pellarin_clean(const TempDir&) {
   return {0, "", "", plus(pellarin_inputs, "hcond3.ref", hcond3)};
 }
 
@@ -286,22 +266,20 @@ Outcome pellarin_clean(const TempDir &) {
 std::size_t records_within(std::size_t bytes) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < bytes && i < hcond2.size(); ++i)
-    if (hcond2[i] == '\n')
-      ++n;
+    if (hcond2[i] == '\n') ++n;
   return n;
 }
 
-Outcome pellarin_expect(const Fault &f, const TempDir &dir) {
-  const Call &c = f.call();
+Outcome pellarin_expect(const Fault& f, const TempDir& dir) {
+  const Call& c = f.call();
   const std::string output = abs_path(dir, "hcond3.ref");
-  if (f.code == EINTR || is_query(c))
-    return pellarin_clean(dir);
+  if (f.code == EINTR || is_query(c)) return pellarin_clean(dir);
 
-  auto fail = [](int n, const std::string &text, int unit, const std::string &path,
-                 const Files &files) {
+  auto fail = [](int n, const std::string& text, int unit, const std::string& path,
+                 const Files& files) {
     return Outcome{n, severe(n, text, unit, path), "", files};
   };
-  auto output_of = [&](const std::string &bytes) {
+  auto output_of = [&](const std::string& bytes) {
     return plus(pellarin_inputs, "hcond3.ref", bytes);
   };
   const std::string path = abs_path(dir, c.name);
@@ -310,8 +288,7 @@ Outcome pellarin_expect(const Fault &f, const TempDir &dir) {
   if (c.op == "open") {
     if (f.open_fails())
       return fail(open_message(f.code), open_text(f.code), unit, path, pellarin_inputs);
-    if (unit != 3)
-      return pellarin_clean(dir);
+    if (unit != 3) return pellarin_clean(dir);
     return fail(47, "write to READONLY file", 3, output, output_of(""));
   }
   if (c.op == "read") {
@@ -326,15 +303,14 @@ Outcome pellarin_expect(const Fault &f, const TempDir &dir) {
     return fail(38, "error during write", 3, output,
                 output_of(hcond3.substr(0, f.bytes_before("write", "hcond3.ref"))));
   }
-  if (c.op == "close")
-    return fail(28, "CLOSE error", unit, path, output_of(hcond3));
+  if (c.op == "close") return fail(28, "CLOSE error", unit, path, output_of(hcond3));
   ADD_FAILURE() << "no expectation for " << c.op << " of " << c.name;
   return pellarin_clean(dir);
 }
 
 TEST(PellarinFaults, EveryCallRefusedInTurn) {
   run_matrix({"pellarin", "",
-              [](const TempDir &dir) {
+              [](const TempDir& dir) {
                 dir.write("TValues.dat", pellarin_tvalues);
                 dir.write("hcond2.ref", hcond2);
               },
@@ -346,32 +322,29 @@ TEST(PellarinFaults, EveryCallRefusedInTurn) {
 
 const std::string head_file = four_step_head_file();
 
-Outcome kestrovan_clean(const TempDir &) {
+Outcome kestrovan_clean(const TempDir&) {
   return {0, "", "", {{"bigtrn.hds", head_file}, {"Kestrovan.out", four_step_output}}};
 }
 
-Outcome kestrovan_expect(const Fault &f, const TempDir &dir) {
-  const Call &c = f.call();
+Outcome kestrovan_expect(const Fault& f, const TempDir& dir) {
+  const Call& c = f.call();
   const std::string output = abs_path(dir, "Kestrovan.out");
-  if (f.code == EINTR || is_query(c))
-    return kestrovan_clean(dir);
+  if (f.code == EINTR || is_query(c)) return kestrovan_clean(dir);
 
-  auto fail = [](int n, const std::string &text, int unit, const std::string &path,
-                 const Files &files) {
+  auto fail = [](int n, const std::string& text, int unit, const std::string& path,
+                 const Files& files) {
     return Outcome{n, severe(n, text, unit, path), "", files};
   };
   const Files no_output{{"bigtrn.hds", head_file}};
-  auto output_of = [&](const std::string &bytes) {
+  auto output_of = [&](const std::string& bytes) {
     return plus(no_output, "Kestrovan.out", bytes);
   };
   const std::string path = abs_path(dir, c.name);
   const int unit = c.name == "bigtrn.hds" ? 2 : 3;
 
   if (c.op == "open") {
-    if (f.open_fails())
-      return fail(open_message(f.code), open_text(f.code), unit, path, no_output);
-    if (unit == 2)
-      return kestrovan_clean(dir);
+    if (f.open_fails()) return fail(open_message(f.code), open_text(f.code), unit, path, no_output);
+    if (unit == 2) return kestrovan_clean(dir);
     return fail(47, "write to READONLY file", 3, output, output_of(""));
   }
   if (c.op == "read") {
@@ -384,35 +357,33 @@ Outcome kestrovan_expect(const Fault &f, const TempDir &dir) {
   if (c.op == "write" || c.op == "ftruncate")
     return fail(38, "error during write", 3, output,
                 output_of(four_step_output.substr(0, f.bytes_before("write", "Kestrovan.out"))));
-  if (c.op == "close")
-    return fail(28, "CLOSE error", unit, path, output_of(four_step_output));
+  if (c.op == "close") return fail(28, "CLOSE error", unit, path, output_of(four_step_output));
   ADD_FAILURE() << "no expectation for " << c.op << " of " << c.name;
   return kestrovan_clean(dir);
 }
 
 TEST(KestrovanFaults, EveryCallRefusedInTurn) {
-  run_matrix({"kestrovan", "", [](const TempDir &dir) { dir.write("bigtrn.hds", head_file); },
+  run_matrix({"kestrovan", "", [](const TempDir& dir) { dir.write("bigtrn.hds", head_file); },
               kestrovan_clean, kestrovan_expect});
 }
 
 // ---------------------------------------------------------------------------
 // Quellbarn: the dialogue of the three-record example
 
-Outcome quellbarn_clean(const TempDir &) {
+Outcome quellbarn_clean(const TempDir&) {
   return {0, "", quellbarn_transcript, {{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}}};
 }
 
-Outcome quellbarn_expect(const Fault &f, const TempDir &dir) {
-  const Call &c = f.call();
-  if (f.code == EINTR || is_query(c))
-    return quellbarn_clean(dir);
+Outcome quellbarn_expect(const Fault& f, const TempDir& dir) {
+  const Call& c = f.call();
+  if (f.code == EINTR || is_query(c)) return quellbarn_clean(dir);
 
   // Standard output holds what was passed to it before the refused call; the console
   // passes every record on at once.
   const std::string out = quellbarn_transcript.substr(0, f.bytes_before("write", "fd:1"));
   const Files no_output{{"in.dat", quellbarn_in}};
   const Files finished{{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}};
-  auto diagnostic = [&](const std::string &call, int code, int unit, const Files &files) {
+  auto diagnostic = [&](const std::string& call, int code, int unit, const Files& files) {
     return Outcome{12, refused_call(call, code, unit), out, files};
   };
 
@@ -420,16 +391,13 @@ Outcome quellbarn_expect(const Fault &f, const TempDir &dir) {
     // Refused console output: the output file is complete when it was closed before.
     return diagnostic("write", f.code, 6, f.after("close", "out.dat") ? finished : no_output);
   }
-  if (c.name == "fd:0")
-    return diagnostic("read", f.code, 5, no_output);
+  if (c.name == "fd:0") return diagnostic("read", f.code, 5, no_output);
   if (c.name == "in.dat") {
-    if (c.op == "open" && !f.open_fails())
-      return quellbarn_clean(dir);
+    if (c.op == "open" && !f.open_fails()) return quellbarn_clean(dir);
     return diagnostic(c.op, f.code, 10, no_output);
   }
   if (c.name == "out.dat") {
-    if (c.op == "open" && f.open_fails())
-      return diagnostic("open", f.code, 20, no_output);
+    if (c.op == "open" && f.open_fails()) return diagnostic("open", f.code, 20, no_output);
     // Opened for reading only: the output held back is refused when the unit is closed.
     if (c.op == "open")
       return diagnostic("write", EBADF, 20, {{"in.dat", quellbarn_in}, {"out.dat", ""}});
@@ -443,7 +411,7 @@ Outcome quellbarn_expect(const Fault &f, const TempDir &dir) {
 
 TEST(QuellbarnFaults, EveryCallRefusedInTurn) {
   run_matrix({"quellbarn", "in.dat\nout.dat\n",
-              [](const TempDir &dir) { dir.write("in.dat", quellbarn_in); }, quellbarn_clean,
+              [](const TempDir& dir) { dir.write("in.dat", quellbarn_in); }, quellbarn_clean,
               quellbarn_expect, /*console_set=*/true});
 }
 

@@ -34,7 +34,7 @@ struct ToolRun {
   std::string output_bytes; ///< what a complete run leaves in it
 };
 
-const std::vector<ToolRun> &tool_runs() {
+const std::vector<ToolRun>& tool_runs() {
   static const std::vector<ToolRun> runs{
       {"ombrel",
        "",
@@ -55,8 +55,8 @@ const std::vector<ToolRun> &tool_runs() {
 // What a tool shows when the writes to its output file are refused: quellbarn, after
 // its two prompts, the diagnostic of the refused write with errno `code`; the others
 // severe error `number` with `text` for that file, ombrel after its echo.
-void expect_output_refused(const ToolRun &t, const Result &r, const TempDir &dir, int code,
-                           int number, const std::string &text) {
+void expect_output_refused(const ToolRun& t, const Result& r, const TempDir& dir, int code,
+                           int number, const std::string& text) {
   if (t.tool == "quellbarn") {
     expect_diagnostic(r, 12, refused_call("write", code, 20));
     EXPECT_EQ(r.out, quellbarn_until_output);
@@ -67,16 +67,14 @@ void expect_output_refused(const ToolRun &t, const Result &r, const TempDir &dir
   }
 }
 
-const ToolRun &tool_run_of(const std::string &tool) {
-  for (const ToolRun &t : tool_runs())
-    if (t.tool == tool)
-      return t;
+const ToolRun& tool_run_of(const std::string& tool) {
+  for (const ToolRun& t : tool_runs())
+    if (t.tool == tool) return t;
   throw std::logic_error("no such tool " + tool);
 }
 
-void lay_out(const TempDir &dir, const ToolRun &t) {
-  for (const auto &[name, bytes] : t.inputs)
-    dir.write(name, bytes);
+void lay_out(const TempDir& dir, const ToolRun& t) {
+  for (const auto& [name, bytes] : t.inputs) dir.write(name, bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -86,13 +84,13 @@ void lay_out(const TempDir &dir, const ToolRun &t) {
 // fitted whole.
 
 // The longest prefix of `bytes` of at most `limit` bytes that ends with a whole record.
-std::string whole_records_within(const std::string &bytes, std::size_t limit) {
+std::string whole_records_within(const std::string& bytes, std::size_t limit) {
   const std::size_t end = bytes.rfind("\r\n", limit < 2 ? 0 : limit - 2);
   return end == std::string::npos || limit < 2 ? std::string() : bytes.substr(0, end + 2);
 }
 
 TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsItsWholeRecords) {
-  for (const ToolRun &t : tool_runs()) {
+  for (const ToolRun& t : tool_runs()) {
     SCOPED_TRACE(t.tool);
     TempDir dir;
     lay_out(dir, t);
@@ -139,9 +137,9 @@ TEST(DirectoryForAFile, TheOpenFails) {
       {"quellbarn", "in.dat", 10, input_prompt},
       {"quellbarn", "out.dat", 20, quellbarn_until_output},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.tool + " with " + c.directory + " a directory");
-    const ToolRun &t = tool_run_of(c.tool);
+    const ToolRun& t = tool_run_of(c.tool);
     TempDir dir;
     lay_out(dir, t);
     fs::remove(dir / c.directory);
@@ -166,7 +164,7 @@ TEST(DirectoryForAFile, TheOpenFails) {
 
 TEST(ReadOnlyOutput, TheFirstRecordWrittenIsRefused) {
   const std::string earlier = "held content from an earlier run\r\n";
-  for (const ToolRun &t : tool_runs()) {
+  for (const ToolRun& t : tool_runs()) {
     SCOPED_TRACE(t.tool);
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
@@ -188,7 +186,7 @@ TEST(ReadOnlyOutput, TheFirstRecordWrittenIsRefused) {
 // refused even for reading (9), and the listings, which the user may only read, are
 // opened for reading only and read as usual.
 TEST(ReadOnlyOutput, OmbrelReportThatCannotBeCreated) {
-  const ToolRun &t = tool_run_of("ombrel");
+  const ToolRun& t = tool_run_of("ombrel");
   TempDir dir;
   lay_out(dir, t);
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -205,14 +203,14 @@ TEST(ReadOnlyOutput, OmbrelReportThatCannotBeCreated) {
 // ---------------------------------------------------------------------------
 // Memory that runs out: an address-space limit
 
-Result run_limited(const ToolRun &t, const TempDir &dir, rlim_t limit) {
+Result run_limited(const ToolRun& t, const TempDir& dir, rlim_t limit) {
   ChildSetup s;
   s.address_space_limit = limit;
   return run_tool(t.tool, dir, t.input, s);
 }
 
 // The smallest limit, to 64 KiB, under which `succeeds` holds.
-rlim_t least_limit(const std::function<bool(rlim_t)> &succeeds) {
+rlim_t least_limit(const std::function<bool(rlim_t)>& succeeds) {
   rlim_t fails = 1 << 20;
   rlim_t works = rlim_t{1} << 30;
   while (works - fails > 64 * 1024) {
@@ -223,7 +221,7 @@ rlim_t least_limit(const std::function<bool(rlim_t)> &succeeds) {
 }
 
 // The smallest limit under which the small run completes.
-rlim_t smallest_working_limit(const ToolRun &t) {
+rlim_t smallest_working_limit(const ToolRun& t) {
   return least_limit([&](rlim_t limit) {
     TempDir dir;
     lay_out(dir, t);
@@ -234,7 +232,7 @@ rlim_t smallest_working_limit(const ToolRun &t) {
 // The smallest limit under which the program starts at all: the loader maps it and the
 // language run-time sets itself up, so that it can answer --version. Below it the tool
 // never runs.
-rlim_t smallest_starting_limit(const ToolRun &t) {
+rlim_t smallest_starting_limit(const ToolRun& t) {
   return least_limit([&](rlim_t limit) {
     TempDir dir;
     ChildSetup s;
@@ -251,11 +249,10 @@ rlim_t smallest_starting_limit(const ToolRun &t) {
 // message 41 with every file as a complete run began it: the inputs unchanged and the
 // output, if there is one, a beginning of the complete one.
 TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
-  if (sanitized)
-    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
-  for (const char *tool : {"ombrel", "pellarin", "kestrovan"}) {
+  if (sanitized) GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  for (const char* tool : {"ombrel", "pellarin", "kestrovan"}) {
     SCOPED_TRACE(tool);
-    const ToolRun &t = tool_run_of(tool);
+    const ToolRun& t = tool_run_of(tool);
     const rlim_t least = smallest_working_limit(t);
     const rlim_t start = smallest_starting_limit(t);
     ASSERT_LE(start, least);
@@ -266,8 +263,7 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
       lay_out(dir, t);
       const Result r = run_limited(t, dir, limit);
       const Files files = snapshot(dir);
-      for (const auto &[name, bytes] : t.inputs)
-        EXPECT_EQ(files.at(name), bytes) << name;
+      for (const auto& [name, bytes] : t.inputs) EXPECT_EQ(files.at(name), bytes) << name;
       if (r.status == 0) {
         EXPECT_EQ(files.at(t.output), t.output_bytes);
         continue;
@@ -287,13 +283,11 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
 // megabytes above what a small run needs: message 41 before any line is echoed, and
 // no report.
 TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
-  if (sanitized)
-    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  if (sanitized) GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
   const rlim_t least = smallest_working_limit(tool_run_of("ombrel"));
   std::string many = ombrel_front_header + "\n";
   many.reserve(many.size() + 2 * 2000000);
-  for (int i = 0; i < 2000000; ++i)
-    many += "x\n";
+  for (int i = 0; i < 2000000; ++i) many += "x\n";
   TempDir dir;
   dir.write("flowfrontface.dat", many);
   dir.write("flowrightface.dat", right_listing);
@@ -307,8 +301,7 @@ TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
 // 912 with the required size in kilobytes (1073741824 + 24 bytes of bookkeeping),
 // exit status 16, the output never asked for.
 TEST(MemoryRunsOut, QuellbarnArrayIsMessage912) {
-  if (sanitized)
-    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+  if (sanitized) GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
   TempDir dir;
   dir.write("in.dat", "16384 16384\n1 2 3\n");
   ChildSetup s;

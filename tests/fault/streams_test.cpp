@@ -20,17 +20,17 @@ using namespace fault;
 // A front listing whose echo (six records of up to 80 characters per line) is far
 // larger than the console output the layer holds back, so that the echo reaches
 // standard output while the listings are still being read.
-std::string long_listing(const std::string &header, int lines) {
+std::string long_listing(const std::string& header, int lines) {
   std::vector<std::string> values(static_cast<std::size_t>(lines), "1.5");
   return listing(header, values);
 }
 
-void lay_out_long_listings(const TempDir &dir) {
+void lay_out_long_listings(const TempDir& dir) {
   dir.write("flowfrontface.dat", long_listing(ombrel_front_header, 2000));
   dir.write("flowrightface.dat", long_listing(ombrel_right_header, 2000));
 }
 
-void lay_out_short_listings(const TempDir &dir) {
+void lay_out_short_listings(const TempDir& dir) {
   dir.write("flowfrontface.dat", listing(ombrel_front_header, {"1.0", "2.0", "4.0"}));
   dir.write("flowrightface.dat", listing(ombrel_right_header, {"2.0", "2.0", "2.0"}));
 }
@@ -45,7 +45,7 @@ struct PipeRun {
 // Runs ombrel in `dir` with standard output into a pipe, reads the first line from the
 // pipe and closes it, as "ombrel | head -n 1" does, then waits for the tool (at most a
 // minute: a tool still running then is taken as hung and killed).
-PipeRun run_into_closed_pipe(const TempDir &dir, bool ignore_sigpipe) {
+PipeRun run_into_closed_pipe(const TempDir& dir, bool ignore_sigpipe) {
   TempDir io;
   const std::string err_path = (io / "stderr").string();
   const std::string program = tool_run::tool_path("ombrel");
@@ -62,17 +62,15 @@ PipeRun run_into_closed_pipe(const TempDir &dir, bool ignore_sigpipe) {
     ::close(err);
     ::close(fds[0]);
     ::close(fds[1]);
-    if (::chdir(dir.path().c_str()) != 0)
-      ::_exit(127);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
     std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
   PipeRun r;
   char c = 0;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n')
-    r.first_line += c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') r.first_line += c;
   ::close(fds[0]);
 
   int w = 0;
@@ -177,7 +175,7 @@ TEST(ClosedStandardOutput, SilentToolsRunAsUsual) {
 TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
   const std::string end_of_input = "An endfile record was detected in a READ statement (unit=5).";
   struct Case {
-    const char *what;
+    const char* what;
     std::string input;
     bool close_stdin;
     std::string out;
@@ -188,12 +186,11 @@ TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
       {"after a name that opens nothing", "no-such.dat\n", false, input_prompt + input_prompt},
       {"at the layer's own question for a blank name", "   \n", false,
        input_prompt + "Please enter file name\n UNIT 10:"},
-      {"at the output prompt", "in.dat\n", false,
-       quellbarn_until_output},
+      {"at the output prompt", "in.dat\n", false, quellbarn_until_output},
       {"at the output prompt, the input name without its line end", "in.dat", false,
        quellbarn_until_output},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("in.dat", quellbarn_in);

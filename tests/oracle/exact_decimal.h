@@ -30,7 +30,7 @@ namespace detail {
 
 /// Unsigned integer of any size: base 2^32 limbs, least significant first.
 class BigUint {
- public:
+public:
   explicit BigUint(std::uint64_t v) {
     limbs_.push_back(static_cast<std::uint32_t>(v));
     limbs_.push_back(static_cast<std::uint32_t>(v >> 32));
@@ -70,9 +70,9 @@ class BigUint {
   /// Decimal text without leading zeros ("0" for zero).
   [[nodiscard]] std::string to_decimal() const {
     BigUint n = *this;
-    std::string text;  // least significant digit first
+    std::string text; // least significant digit first
     while (!n.is_zero()) {
-      std::uint32_t chunk = n.divide(1000000000);  // nine digits at a time
+      std::uint32_t chunk = n.divide(1000000000); // nine digits at a time
       for (int i = 0; i < 9; ++i) {
         text.push_back(static_cast<char>('0' + chunk % 10));
         chunk /= 10;
@@ -86,7 +86,7 @@ class BigUint {
     return text;
   }
 
- private:
+private:
   void trim() {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
@@ -104,7 +104,7 @@ inline Decimal round_to_digits(const Decimal& v, int keep, Tie tie) {
   const std::string& s = v.digits;
   const int len = static_cast<int>(s.size());
   if (len == 0 || keep >= len) return v;
-  if (keep < 0) return {};  // even the first dropped digit is a leading zero
+  if (keep < 0) return {}; // even the first dropped digit is a leading zero
   Decimal r{s.substr(0, static_cast<std::size_t>(keep)), v.exponent};
   const char next = s[static_cast<std::size_t>(keep)];
   const bool rest_nonzero =
@@ -146,7 +146,7 @@ inline Decimal padded(Decimal d, int length) {
   return d;
 }
 
-}  // namespace detail
+} // namespace detail
 
 /// The exact decimal expansion of |x| (x finite), trailing zeros removed.
 inline Decimal exact_decimal(double x) {
@@ -165,7 +165,7 @@ inline Decimal exact_decimal(double x) {
     n.shift_left(e);
   } else {
     int fives = -e;
-    for (; fives >= 13; fives -= 13) n.multiply(1220703125);  // 5^13
+    for (; fives >= 13; fives -= 13) n.multiply(1220703125); // 5^13
     for (; fives > 0; --fives) n.multiply(5);
     decimals = -e;
   }
@@ -196,9 +196,8 @@ inline bool halfway_significant(const Decimal& exact, int n) {
 
 /// True when exact lies exactly halfway between its neighbours at d decimals.
 inline bool halfway_fractional(const Decimal& exact, int d) {
-  return !exact.digits.empty() &&
-         static_cast<int>(exact.digits.size()) == exact.exponent + d + 1 &&
+  return !exact.digits.empty() && static_cast<int>(exact.digits.size()) == exact.exponent + d + 1 &&
          exact.digits.back() == '5';
 }
 
-}  // namespace recio::oracle
+} // namespace recio::oracle

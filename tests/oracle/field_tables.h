@@ -26,7 +26,7 @@ inline constexpr FieldRow f10_5_table[] = {
     {1.5F, "   1.50000"},
     {-0.5F, "  -0.50000"},
     {-2.25F, "  -2.25000"},
-    {0.00000762939453125F, "   0.00001"},  // 2^-17
+    {0.00000762939453125F, "   0.00001"}, // 2^-17
     {-0.000004F, "   0.00000"},
     {1234.5F, "1234.50000"},
     {9999.99F, "9999.99023"},
@@ -87,7 +87,7 @@ inline constexpr FieldRow g14_7_scale1_table[] = {
     {12345678.0F, " 1.2345678E+07"},
     {1.0E+10F, " 1.0000000E+10"},
     {0.05F, " 5.0000001E-02"},
-    {std::bit_cast<float>(std::uint32_t{0x3dcccccc}), " 9.9999994E-02"},  // largest below 0.1
+    {std::bit_cast<float>(std::uint32_t{0x3dcccccc}), " 9.9999994E-02"}, // largest below 0.1
     {-0.0015F, "-1.5000000E-03"},
     {1.0E-05F, " 9.9999997E-06"},
     {std::numeric_limits<float>::max(), " 3.4028235E+38"},
@@ -111,4 +111,4 @@ inline constexpr FieldRow real24_table[] = {
     {std::numeric_limits<double>::quiet_NaN(), " NaN                    "},
 };
 
-}  // namespace recio::oracle
+} // namespace recio::oracle

@@ -18,8 +18,8 @@ namespace recio::oracle {
 
 /// What building one field met, for the statistics of a sweep.
 struct FieldNotes {
-  bool tie = false;        ///< an exact halfway case in one of its roundings
-  bool fixed = false;      ///< a G or free-format field in its fixed form
+  bool tie = false;   ///< an exact halfway case in one of its roundings
+  bool fixed = false; ///< a G or free-format field in its fixed form
   /// Gw.d under scale factor 1: a carry raised the decimal exponent and moved the value
   /// to a form whose rounding did not carry, a case the layout rules leave open.
   bool open_case = false;
@@ -33,7 +33,9 @@ namespace layout_detail {
 
 inline std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
 
-inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+inline std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
+}
 
 /// Blanks and then `text`; asterisks when the text does not fit.
 inline std::string right_justified(const std::string& text, int w) {
@@ -49,8 +51,9 @@ inline std::string left_justified(const std::string& text, int w) {
 
 /// Digit D_i (from 1) of a magnitude 0.D1 D2 ... x 10^exponent: '0' outside the digits held.
 inline char digit_at(const Decimal& v, int i) {
-  return i >= 1 && i <= static_cast<int>(v.digits.size()) ? v.digits[static_cast<std::size_t>(i - 1)]
-                                                           : '0';
+  return i >= 1 && i <= static_cast<int>(v.digits.size())
+             ? v.digits[static_cast<std::size_t>(i - 1)]
+             : '0';
 }
 
 /// Digits D_from ... D_to.
@@ -97,7 +100,7 @@ inline void note_fixed(FieldNotes* notes) {
   if (notes != nullptr) notes->fixed = true;
 }
 
-}  // namespace layout_detail
+} // namespace layout_detail
 
 /// Fw.d of x, whose exact expansion is `exact` (see exact_of).
 inline std::string field_f(int w, int d, double x, const Decimal& exact, Tie tie,
@@ -177,11 +180,11 @@ inline std::string field_g_scale1(int w, int d, double x, const Decimal& exact, 
     return right_justified("0." + std::string(static_cast<std::size_t>(d - 1), '0'), w - 4) +
            "    ";
   const bool negative = std::signbit(x);
-  int u = exact.exponent;  // 10^(u-1) <= |x| < 10^u
+  int u = exact.exponent; // 10^(u-1) <= |x| < 10^u
   for (;;) {
     const bool fixed = u >= 0 && u <= d;
     const Decimal r = round_sig(exact, fixed ? d : d + 1, tie, notes);
-    if (r.exponent > u) {  // carry into a new leading digit: choose again
+    if (r.exponent > u) { // carry into a new leading digit: choose again
       u = r.exponent;
       continue;
     }
@@ -208,7 +211,7 @@ inline std::string field_real24(double x, const Decimal& exact, FieldNotes* note
   if (x == 0) return "  0.000000000000000E+000";
   const bool negative = std::signbit(x);
   const Decimal m = round_sig(exact, 15, Tie::to_even, notes);
-  const int k = m.exponent;  // digits before the point; 0 <= k <= 15 means 0.1 <= m < 10^15
+  const int k = m.exponent; // digits before the point; 0 <= k <= 15 means 0.1 <= m < 10^15
   if (k >= 0 && k <= 15) {
     note_fixed(notes);
     std::string text =
@@ -217,7 +220,7 @@ inline std::string field_real24(double x, const Decimal& exact, FieldNotes* note
     return right_justified(text, 19) + blanks(5);
   }
   const Decimal r = round_sig(exact, 16, Tie::to_even, notes);
-  const int e = r.exponent - 1;  // x = d1.d2...d16 x 10^e
+  const int e = r.exponent - 1; // x = d1.d2...d16 x 10^e
   const int magnitude = e < 0 ? -e : e;
   std::string text = digit_run(r, 1, 1) + "." + digit_run(r, 2, 16) + "E" + (e < 0 ? "-" : "+");
   text.push_back(static_cast<char>('0' + magnitude / 100));
@@ -227,4 +230,4 @@ inline std::string field_real24(double x, const Decimal& exact, FieldNotes* note
   return right_justified(text, 24);
 }
 
-}  // namespace recio::oracle
+} // namespace recio::oracle

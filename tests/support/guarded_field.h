@@ -14,14 +14,14 @@ inline constexpr int guard_bytes = 8;
 
 /// What a write into a guarded buffer left there.
 struct GuardedField {
-  std::string field;   ///< the w columns of the field
-  std::string behind;  ///< the guard bytes after it: guard_bytes times `unwritten` unless overwritten
+  std::string field; ///< the w columns of the field
+  std::string
+      behind; ///< the guard bytes after it: guard_bytes times `unwritten` unless overwritten
 };
 
 /// Calls write(out) with `out` the start of w columns and guard_bytes after them, all
 /// `unwritten`, and returns what they hold afterwards.
-template <class Write>
-GuardedField run_guarded(int w, Write write) {
+template <class Write> GuardedField run_guarded(int w, Write write) {
   std::vector<char> buffer(static_cast<std::size_t>(w + guard_bytes), unwritten);
   write(buffer.data());
   return {std::string(buffer.data(), static_cast<std::size_t>(w)),

@@ -27,9 +27,9 @@ std::vector<std::pair<std::string, std::string>> contents(const TempDir& dir) {
 // A run directory holding a file of every name the tools use, so that any open or
 // write would show.
 void fill_run_directory(const TempDir& dir) {
-  for (const char* name : {"flowfrontface.dat", "flowrightface.dat", "Ombrel_Report.out",
-                           "TValues.dat", "hcond2.ref", "hcond3.ref", "bigtrn.hds",
-                           "Kestrovan.out", "in.dat", "out.dat"})
+  for (const char* name :
+       {"flowfrontface.dat", "flowrightface.dat", "Ombrel_Report.out", "TValues.dat", "hcond2.ref",
+        "hcond3.ref", "bigtrn.hds", "Kestrovan.out", "in.dat", "out.dat"})
     dir.write(name, std::string("earlier content of ") + name + "\n");
 }
 
@@ -39,8 +39,8 @@ TEST(CommandLine, HelpDescribesTheJobOnStandardOutput) {
     TempDir dir;
     fill_run_directory(dir);
     const auto before = contents(dir);
-    const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n",
-                                 {"--help"});
+    const auto r =
+        tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: " + tool + " [--help | --version]\n", 0), 0u) << r.out;
@@ -66,7 +66,8 @@ TEST(CommandLine, VersionNamesTheToolAndTheKitVersion) {
 
 TEST(CommandLine, AnyOtherArgumentIsOneUsageLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> refused = {
-      {"-h"}, {"--verbose"}, {"flowfrontface.dat"}, {"--help", "extra"}, {"--version", "--help"}, {""}};
+      {"-h"}, {"--verbose"}, {"flowfrontface.dat"}, {"--help", "extra"}, {"--version", "--help"},
+      {""}};
   for (const std::string& tool : tools) {
     for (const auto& args : refused) {
       SCOPED_TRACE(tool + " with " + std::to_string(args.size()) + " argument(s), first '" +

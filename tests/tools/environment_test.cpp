@@ -33,7 +33,7 @@ std::vector<std::pair<std::string, std::string>> contents(const TempDir& dir) {
 
 struct Job {
   std::string tool;
-  std::string input;  ///< standard input
+  std::string input; ///< standard input
   std::vector<std::pair<std::string, std::string>> files;
 };
 
@@ -57,10 +57,16 @@ std::string chosen_step_record() {
 
 std::vector<Job> jobs() {
   return {
-      {"ombrel", "", {{"flowfrontface.dat", example("flowfrontface.dat")},
-                      {"flowrightface.dat", example("flowrightface.dat")}}},
-      {"pellarin", "", {{"TValues.dat", example("TValues.dat")}, {"hcond2.ref", example("hcond2.ref")}}},
-      {"kestrovan", "", {{"bigtrn.hds", chosen_step_record()}, {"Kestrovan.out", "earlier result\r\n"}}},
+      {"ombrel",
+       "",
+       {{"flowfrontface.dat", example("flowfrontface.dat")},
+        {"flowrightface.dat", example("flowrightface.dat")}}},
+      {"pellarin",
+       "",
+       {{"TValues.dat", example("TValues.dat")}, {"hcond2.ref", example("hcond2.ref")}}},
+      {"kestrovan",
+       "",
+       {{"bigtrn.hds", chosen_step_record()}, {"Kestrovan.out", "earlier result\r\n"}}},
       {"quellbarn", "in.dat\nout.dat\n", {{"in.dat", "3 1\n1.0 2.0 3.0\n"}}},
   };
 }

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,8 +29,8 @@ using test_support::failure_head_pattern;
 using test_support::le32;
 using test_support::le_float;
 using test_support::lines_of;
-using test_support::refuse_later_reads;
 using test_support::reads_allowed;
+using test_support::refuse_later_reads;
 using test_support::short_read_limit;
 using tool_run::TempDir;
 
@@ -57,12 +56,11 @@ Step ordinary(float a, float b, float c) { return {1, 12, a, b, c}; }
 // 86,988 bytes. Every other head is a distinct value near 100 m, so that a cell taken
 // from the wrong place changes the result.
 std::string record(const Step& s) {
-  std::string r = le32(static_cast<std::uint32_t>(s.step)) +
-                  le32(static_cast<std::uint32_t>(s.period)) + le_float(15.0f) +
-                  le_float(s.total_time) + "            HEAD" +
-                  le32(static_cast<std::uint32_t>(s.columns)) +
-                  le32(static_cast<std::uint32_t>(s.rows)) +
-                  le32(static_cast<std::uint32_t>(s.layer));
+  std::string r =
+      le32(static_cast<std::uint32_t>(s.step)) + le32(static_cast<std::uint32_t>(s.period)) +
+      le_float(15.0f) + le_float(s.total_time) + "            HEAD" +
+      le32(static_cast<std::uint32_t>(s.columns)) + le32(static_cast<std::uint32_t>(s.rows)) +
+      le32(static_cast<std::uint32_t>(s.layer));
   r.reserve(record_bytes);
   for (std::uint32_t n = 0; n < 104 * 209; ++n)
     r += le_float(100.0f + static_cast<float>(n % 4096) / 64.0f);
@@ -137,7 +135,7 @@ TEST(Kestrovan, RunsToTheEndOfTheHeadFile) {
   struct Case {
     const char* what;
     std::vector<Step> steps;
-    std::string output;  // empty: the trigger step is not met
+    std::string output; // empty: the trigger step is not met
   };
   const Case cases[] = {
       {"empty head file", {}, ""},
@@ -233,7 +231,7 @@ TEST(Kestrovan, FileEndingInsideARecordFails) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string output;  // what stays in Kestrovan.out
+    std::string output; // what stays in Kestrovan.out
   };
   const Case cases[] = {
       {"one byte", first.substr(0, 1), ""},
@@ -252,9 +250,9 @@ TEST(Kestrovan, FileEndingInsideARecordFails) {
     TempDir dir;
     dir.write("bigtrn.hds", c.bytes);
     tool_run::Result r = run_kestrovan(dir);
-    expect_failure(r, 24,
-                   "recio: severe (24): end-of-file during read, unit 2, file " +
-                       abs_path(dir, "bigtrn.hds"));
+    expect_failure(
+        r, 24,
+        "recio: severe (24): end-of-file during read, unit 2, file " + abs_path(dir, "bigtrn.hds"));
     EXPECT_EQ(dir.read("Kestrovan.out"), c.output);
   }
 }
@@ -262,11 +260,12 @@ TEST(Kestrovan, FileEndingInsideARecordFails) {
 TEST(Kestrovan, LayerOtherThanOneFailsBeforeItsHeadsAreRead) {
   const std::string first = record(trigger(1370.0f, 342.5f, 171.25f));
   const std::string first_pair = "   1.50000\r\n  -1.75000\r\n";
-  const std::string upper = "recio: severe (408): zamt: (2): Subscript #3 of the array HD1 has "
-                            "value 2 which is greater than the upper bound of 1";
+  const std::string upper =
+      "recio: severe (408): zamt: (2): Subscript #3 of the array HD1 has "
+      "value 2 which is greater than the upper bound of 1";
   struct Case {
     std::int32_t layer;
-    bool header_only;  // the file ends after that record's header
+    bool header_only; // the file ends after that record's header
     std::string message_line;
   };
   const Case cases[] = {
@@ -298,8 +297,7 @@ TEST(Kestrovan, MissingHeadFileFailsBeforeTheOutputIsOpened) {
   TempDir dir;
   tool_run::Result r = run_kestrovan(dir);
   expect_failure(r, 29,
-                 "recio: severe (29): file not found, unit 2, file " +
-                     abs_path(dir, "bigtrn.hds"));
+                 "recio: severe (29): file not found, unit 2, file " + abs_path(dir, "bigtrn.hds"));
   EXPECT_FALSE(dir.exists("Kestrovan.out"));
   EXPECT_FALSE(dir.exists("bigtrn.hds"));
 }
@@ -314,9 +312,9 @@ TEST(Kestrovan, ReadOnlyOutputFailsAtTheFirstOutputRecord) {
   fs::permissions(dir / "bigtrn.hds",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   tool_run::Result r = run_kestrovan(dir, become_unprivileged);
-  expect_failure(r, 47,
-                 "recio: severe (47): write to READONLY file, unit 3, file " +
-                     abs_path(dir, "Kestrovan.out"));
+  expect_failure(
+      r, 47,
+      "recio: severe (47): write to READONLY file, unit 3, file " + abs_path(dir, "Kestrovan.out"));
   EXPECT_EQ(dir.read("Kestrovan.out"), held_content);
 }
 

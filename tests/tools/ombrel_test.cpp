@@ -62,12 +62,12 @@ const std::string example_echo =
 
 struct OmbrelRun {
   tool_run::Result result;
-  std::string dir;  // the run directory as the tool sees it
+  std::string dir; // the run directory as the tool sees it
 };
 
 // Runs ombrel in `dir` on the listings given (a missing one is not created).
 OmbrelRun run_ombrel(const tool_run::TempDir& dir, const std::optional<std::string>& front,
-               const std::optional<std::string>& right) {
+                     const std::optional<std::string>& right) {
   if (front) dir.write("flowfrontface.dat", *front);
   if (right) dir.write("flowrightface.dat", *right);
   return {tool_run::run(tool_run::tool_path("ombrel"), dir.path()),
@@ -120,8 +120,8 @@ TEST(Ombrel, AveragesBothListings) {
       {"no line end after the last line",
        without_last_end(join_lines(with_header(front_header, front_lines))),
        without_last_end(join_lines(with_header(right_header, right_lines))), example_echo},
-      {"a header longer than the line buffer",
-       join_lines(with_header(long_header, front_lines)), join_lines(with_header(right_header, right_lines)),
+      {"a header longer than the line buffer", join_lines(with_header(long_header, front_lines)),
+       join_lines(with_header(right_header, right_lines)),
        echo_of(with_header(long_header.substr(0, 400), front_lines)) + echo_of(right_lines)},
   };
   for (const ListingCase& c : cases) {
@@ -172,8 +172,7 @@ TEST(Ombrel, ValueFields) {
       {"right-justified listing value", "-1.234567E+01", 63, "2.0", "  -2.11522333333333     ",
        "   2.00000000000000     "},
       {"T is true", "TRUE", 56, "2.0", "   1.66666666666667     ", "   2.00000000000000     "},
-      {"F is false", ".FALSE.", 60, "2.0", "   2.00000000000000     ",
-       "   2.00000000000000     "},
+      {"F is false", ".FALSE.", 60, "2.0", "   2.00000000000000     ", "   2.00000000000000     "},
       {"cut at column 75", "1.5E-03", 70, "2.0", "   2.50000000000000     ",
        "   2.00000000000000     "},
       {"seen only from column 56", "123.25", 53, "2.0", "   2.08333333333333     ",
@@ -218,7 +217,7 @@ TEST(Ombrel, ExistingReportIsReplaced) {
   tool_run::TempDir dir;
   dir.write("Ombrel_Report.out", std::string(1000, 'r'));
   OmbrelRun run = run_ombrel(dir, join_lines(with_header(front_header, front_lines)),
-                       join_lines(with_header(right_header, right_lines)));
+                             join_lines(with_header(right_header, right_lines)));
   EXPECT_EQ(run.result.status, 0);
   EXPECT_EQ(dir.read("Ombrel_Report.out"), example_report);
 }
@@ -232,7 +231,7 @@ TEST(Ombrel, FailedRuns) {
   const std::string front_echo = echo_of(with_header(front_header, front_lines));
   auto front_with_first = [&](const std::string& value, std::size_t column = 56) {
     return join_lines({front_header, listing_line(1, value, column), listing_line(2, "2.0"),
-                 listing_line(3, "4.0")});
+                       listing_line(3, "4.0")});
   };
   auto front_echo_to_first = [&](const std::string& value, std::size_t column = 56) {
     return echo_of(front_header) + echo_of(listing_line(1, value, column));
@@ -250,8 +249,7 @@ TEST(Ombrel, FailedRuns) {
   const Case cases[] = {
       {"front listing missing", std::nullopt, good_right, 24, "end-of-file during read",
        Names::front_file, ""},
-      {"front listing empty", "", good_right, 24, "end-of-file during read", Names::front_file,
-       ""},
+      {"front listing empty", "", good_right, 24, "end-of-file during read", Names::front_file, ""},
       {"right listing missing", good_front, std::nullopt, 24, "end-of-file during read",
        Names::right_file, front_echo},
       {"right listing of blank lines", good_front, "\n  \n", 24, "end-of-file during read",
@@ -261,8 +259,8 @@ TEST(Ombrel, FailedRuns) {
        "end-of-file during read", Names::right_file,
        front_echo + echo_of(data_lines({"2.0", "2.0"}))},
       {"empty line after the header",
-       join_lines({front_header, "", front_lines[0], front_lines[1], front_lines[2]}), good_right, 24,
-       "end-of-file during read", Names::internal, echo_of(front_header) + echo_of("")},
+       join_lines({front_header, "", front_lines[0], front_lines[1], front_lines[2]}), good_right,
+       24, "end-of-file during read", Names::internal, echo_of(front_header) + echo_of("")},
       {"line shorter than 56 characters", front_with_first(""), good_right, 24,
        "end-of-file during read", Names::internal, front_echo_to_first("")},
       {"value after column 75", front_with_first("1.0", 76), good_right, 24,
@@ -291,8 +289,7 @@ TEST(Ombrel, FailedRuns) {
       if (c.names == Names::front_file) names = "unit 111, file " + run.dir + "/flowfrontface.dat";
       if (c.names == Names::right_file) names = "unit 111, file " + run.dir + "/flowrightface.dat";
       expect_failure(run.result, c.message,
-                     "recio: severe (" + std::to_string(c.message) + "): " + c.text + ", " +
-                         names);
+                     "recio: severe (" + std::to_string(c.message) + "): " + c.text + ", " + names);
       EXPECT_EQ(run.result.out, c.echo);
       if (earlier_report) {
         EXPECT_EQ(dir.read("Ombrel_Report.out"), old_report);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,7 +21,7 @@ using test_support::join_lines;
 using test_support::visible;
 using tool_run::TempDir;
 
-constexpr std::size_t array_records = 3120;  // 104 row blocks of 30 records
+constexpr std::size_t array_records = 3120; // 104 row blocks of 30 records
 constexpr std::size_t row42_second = 1232;
 constexpr std::size_t row43_second = 1262;
 
@@ -124,8 +123,9 @@ std::vector<std::string> output_records(const std::vector<std::string>& in,
 }
 
 std::string first_records(const std::vector<std::string>& recs, std::size_t n) {
-  return join_lines(std::vector<std::string>(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(n)),
-              "\r\n");
+  return join_lines(
+      std::vector<std::string>(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(n)),
+      "\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -159,8 +159,10 @@ void expect_output(const std::string& got, const std::string& want) {
   std::size_t line = 1, pos = 0;
   while (pos < got.size() && pos < want.size()) {
     std::size_t ge = got.find('\n', pos), we = want.find('\n', pos);
-    std::string_view g = std::string_view(got).substr(pos, ge == std::string::npos ? std::string::npos : ge + 1 - pos);
-    std::string_view w = std::string_view(want).substr(pos, we == std::string::npos ? std::string::npos : we + 1 - pos);
+    std::string_view g = std::string_view(got).substr(
+        pos, ge == std::string::npos ? std::string::npos : ge + 1 - pos);
+    std::string_view w = std::string_view(want).substr(
+        pos, we == std::string::npos ? std::string::npos : we + 1 - pos);
     if (g != w) {
       ADD_FAILURE() << "output record " << line << " differs\n got  \"" << visible(g)
                     << "\"\n want \"" << visible(w) << "\"";
@@ -218,7 +220,8 @@ TEST(Pellarin, ReplacementValuesAreLaidOutAsG15_6) {
       g_1 + g_0_5 + g_10 + g_123_456 + "    5.00000    " + "   0.150000E-03" + g_minus_2_5;
   const std::string patched43 =
       g_0_05 + g_1234567 + g_0_1 + g_123456 + "   0.100000E+07" + g_999999_4 + g_1;
-  expect_output(dir.read("hcond3.ref"), join_lines(output_records(in, patched42, patched43), "\r\n"));
+  expect_output(dir.read("hcond3.ref"),
+                join_lines(output_records(in, patched42, patched43), "\r\n"));
 }
 
 TEST(Pellarin, RecordsLongerThan132AreCopiedWhole) {
@@ -278,14 +281,14 @@ TEST(Pellarin, SixValuesInAPatchedRecordShiftTheRestOfTheFile) {
   std::vector<std::string> in = standard_input();
   in[row42_second - 1] = "1.0 0.5 10.0 123.456 9 9";
   in[row42_second] = "-2.5 88.0 88.0 88.0 88.0 88.0 88.0";
-  in[row43_second] = row43_in;  // the patch of row 43 lands on the block's third record
+  in[row43_second] = row43_in; // the patch of row 43 lands on the block's third record
   TempDir dir;
   dir.write("TValues.dat", standard_tvalues);
   dir.write("hcond2.ref", join_lines(in, "\r\n"));
   tool_run::Result r = run_pellarin(dir);
-  expect_failure(r, 24,
-                 "recio: severe (24): end-of-file during read, unit 2, file " +
-                     abs_path(dir, "hcond2.ref"));
+  expect_failure(
+      r, 24,
+      "recio: severe (24): end-of-file during read, unit 2, file " + abs_path(dir, "hcond2.ref"));
 
   std::vector<std::string> want;
   for (std::size_t i = 1; i <= array_records; ++i) {
@@ -307,14 +310,14 @@ TEST(Pellarin, SixValuesInAPatchedRecordShiftTheRestOfTheFile) {
 
 struct FailureCase {
   std::string name;
-  std::optional<std::string> tvalues;  ///< nullopt: no such file
+  std::optional<std::string> tvalues; ///< nullopt: no such file
   std::optional<std::string> hcond2;
   std::optional<std::string> hcond3_before;
   int status;
   int unit;
   std::string file;
   std::string text;
-  std::optional<std::string> hcond3_after;  ///< nullopt: the file must not exist
+  std::optional<std::string> hcond3_after; ///< nullopt: the file must not exist
 };
 
 TEST(Pellarin, FailureRows) {
@@ -338,24 +341,24 @@ TEST(Pellarin, FailureRows) {
        "TValues.dat", "file not found", old},
       {"hcond2.ref missing", standard_tvalues, std::nullopt, std::nullopt, 29, 2, "hcond2.ref",
        "file not found", std::nullopt},
-      {"hcond2.ref missing, existing hcond3.ref untouched", standard_tvalues, std::nullopt, old,
-       29, 2, "hcond2.ref", "file not found", old},
-      {"two values in TValues.dat", "1.5\r\n2.5\r\n", good, std::nullopt, 24, 1, "TValues.dat",
-       eof, ""},
+      {"hcond2.ref missing, existing hcond3.ref untouched", standard_tvalues, std::nullopt, old, 29,
+       2, "hcond2.ref", "file not found", old},
+      {"two values in TValues.dat", "1.5\r\n2.5\r\n", good, std::nullopt, 24, 1, "TValues.dat", eof,
+       ""},
       {"two values, existing hcond3.ref unchanged", "1.5\r\n2.5\r\n", good, old, 24, 1,
        "TValues.dat", eof, old},
-      {"three values on one line: the second read needs a further record", "1.0 2.0 3.0\r\n",
-       good, std::nullopt, 24, 1, "TValues.dat", eof, ""},
+      {"three values on one line: the second read needs a further record", "1.0 2.0 3.0\r\n", good,
+       std::nullopt, 24, 1, "TValues.dat", eof, ""},
       {"empty TValues.dat", "", good, std::nullopt, 24, 1, "TValues.dat", eof, ""},
       {"TValues.dat of blank lines only", "   \r\n\r\n\t\r\n", good, std::nullopt, 24, 1,
        "TValues.dat", eof, ""},
-      {"word for a value", "1.5\r\nabc\r\n3\r\n", good, std::nullopt, 59, 1, "TValues.dat",
-       syntax, ""},
+      {"word for a value", "1.5\r\nabc\r\n3\r\n", good, std::nullopt, 59, 1, "TValues.dat", syntax,
+       ""},
       {"sign after sign", "1.5\r\n--2\r\n3\r\n", good, old, 59, 1, "TValues.dat", syntax, old},
       {"characters after a number", "1.5\r\n2.5\r\n1E5-3\r\n", good, std::nullopt, 64, 1,
        "TValues.dat", conversion, ""},
-      {"number out of range", "1.5E+400\r\n2\r\n3\r\n", good, old, 64, 1, "TValues.dat",
-       conversion, old},
+      {"number out of range", "1.5E+400\r\n2\r\n3\r\n", good, old, 64, 1, "TValues.dat", conversion,
+       old},
       {"empty hcond2.ref", standard_tvalues, "", std::nullopt, 24, 2, "hcond2.ref", eof, ""},
       {"hcond2.ref of 3119 records", standard_tvalues,
        join_lines(std::vector<std::string>(in.begin(), in.end() - 1), "\r\n"), old, 24, 2,
@@ -371,8 +374,8 @@ TEST(Pellarin, FailureRows) {
        with(row42_second, "1 2 3 4 5 6 1.5E+400"), old, 64, 2, "hcond2.ref", conversion,
        first_records(out, row42_second - 1)},
       {"characters after a number in the patched record of row 43", standard_tvalues,
-       with(row43_second, "1.0 2.0 3 4 1E5-3 6 7"), std::nullopt, 64, 2, "hcond2.ref",
-       conversion, first_records(out, row43_second - 1)},
+       with(row43_second, "1.0 2.0 3 4 1E5-3 6 7"), std::nullopt, 64, 2, "hcond2.ref", conversion,
+       first_records(out, row43_second - 1)},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -424,9 +427,9 @@ TEST(Pellarin, ReadOnlyOutputFailsAtTheFirstRecordWritten) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   write_shared_inputs(dir, fs::perms::all);
   tool_run::Result r = run_pellarin(dir, become_unprivileged);
-  expect_failure(r, 47,
-                 "recio: severe (47): write to READONLY file, unit 3, file " +
-                     abs_path(dir, "hcond3.ref"));
+  expect_failure(
+      r, 47,
+      "recio: severe (47): write to READONLY file, unit 3, file " + abs_path(dir, "hcond3.ref"));
   EXPECT_EQ(dir.read("hcond3.ref"), before);
 }
 
@@ -448,9 +451,8 @@ TEST(Pellarin, RefusedWriteIsAWriteError) {
   dir.write("hcond2.ref", join_lines(standard_input(), "\r\n"));
   fs::create_symlink("/dev/full", dir / "hcond3.ref");
   tool_run::Result r = run_pellarin(dir);
-  expect_failure(r, 38,
-                 "recio: severe (38): error during write, unit 3, file " +
-                     abs_path(dir, "hcond3.ref"));
+  expect_failure(
+      r, 38, "recio: severe (38): error during write, unit 3, file " + abs_path(dir, "hcond3.ref"));
 }
 
 } // namespace

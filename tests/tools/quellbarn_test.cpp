@@ -31,8 +31,8 @@ const std::string example_out =
     "   100.0000       7.000000      0.2500000    \r\n";
 
 // What standard output shows, redirected, for a run that reads in.dat and writes out.dat.
-const std::string success_transcript = input_prompt + "- file in.dat read ok.\n\n" +
-                                       output_prompt + "- file out.dat read ok.\n";
+const std::string success_transcript =
+    input_prompt + "- file in.dat read ok.\n\n" + output_prompt + "- file out.dat read ok.\n";
 
 Result run_tool(const TempDir& dir, const std::string& input, void (*before_exec)() = nullptr) {
   return tool_run::run(quellbarn, dir.path(), input, {}, before_exec);
@@ -41,10 +41,9 @@ Result run_tool(const TempDir& dir, const std::string& input, void (*before_exec
 // Standard error of a diagnostic: the message line, then the location line in the tool.
 void expect_diagnostic(const Result& r, int status, const std::string& message) {
   EXPECT_EQ(r.status, status);
-  const std::regex whole(std::regex_replace(message, std::regex(R"([.()\[\]\\*+?^$|{}])"),
-                                            R"(\$&)") +
-                         "\n Error occurs at QUELLBARN line [0-9]+ in main\\.cpp\n" +
-                         tool_run::context_line_pattern);
+  const std::regex whole(
+      std::regex_replace(message, std::regex(R"([.()\[\]\\*+?^$|{}])"), R"(\$&)") +
+      "\n Error occurs at QUELLBARN line [0-9]+ in main\\.cpp\n" + tool_run::context_line_pattern);
   EXPECT_TRUE(std::regex_match(r.err, whole)) << r.err;
 }
 
@@ -115,9 +114,8 @@ TEST(QuellbarnTranscript, MissingInputFileAsksAgain) {
   EXPECT_EQ(r.out, input_prompt + success_transcript);
   EXPECT_EQ(r.err, "");
 
-  Result t = run_at_terminal(dir, {{input_prompt, "in.txt\r"},
-                                   {input_prompt, "in.dat\r"},
-                                   {output_prompt, "out.dat\r"}});
+  Result t = run_at_terminal(
+      dir, {{input_prompt, "in.txt\r"}, {input_prompt, "in.dat\r"}, {output_prompt, "out.dat\r"}});
   EXPECT_EQ(t.status, 0);
   EXPECT_EQ(screen_lines(t.out),
             (std::vector<std::string>{input_prompt + "in.txt", input_prompt + "in.dat",
@@ -157,11 +155,11 @@ TEST(QuellbarnTranscript, CommandLine) {
 TEST(QuellbarnFailures, DiagnosticsEndTheRunWithTheirSeverity) {
   struct Case {
     const char* what;
-    std::string input_file;  ///< content of in.dat
-    std::string typed;       ///< standard input
+    std::string input_file; ///< content of in.dat
+    std::string typed;      ///< standard input
     int status;
     std::string message;
-    std::string out;  ///< standard output
+    std::string out; ///< standard output
   };
   const std::string after_input = input_prompt + "- file in.dat read ok.\n\n" + output_prompt;
   const Case cases[] = {
@@ -234,7 +232,8 @@ TEST(QuellbarnFailures, ReadErrorAndUnexpectedEndAreReportedOnTheConsole) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, input_prompt + c.message);
     // Standard error says which record (and value) could not be read.
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("quellbarn: in\\.dat (record [0-9]+: .+|ends after record [0-9]+)\n")))
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("quellbarn: in\\.dat (record [0-9]+: .+|ends after record [0-9]+)\n")))
         << r.err;
     EXPECT_FALSE(dir.exists("out.dat"));
   }
@@ -253,8 +252,9 @@ void no_terminal_and_little_memory() {
 
 // The sanitizer allocator notes each refused allocation on standard error.
 std::string without_sanitizer_notes(const std::string& err) {
-  return std::regex_replace(err, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to "
-                                            "allocate [0-9a-fx]+ bytes\n"),
+  return std::regex_replace(err,
+                            std::regex("==[0-9]+==WARNING: AddressSanitizer failed to "
+                                       "allocate [0-9a-fx]+ bytes\n"),
                             "");
 }
 
@@ -311,8 +311,7 @@ TEST(QuellbarnCopy, HeaderAndRowLayouts) {
   const CopyCase cases[] = {
       {"header on two records after blank ones", "\n   \n3\n2\n1 2 3\n4 5 6\n", three},
       {"rest of the header record ignored", "3 2 1 LAYER\n1 2 3\n4 5 6\n", three},
-      {"surplus values ignored, a row split over records", "3 2\n1 2 3 99 98\n4\n\n5\n 6\n",
-       three},
+      {"surplus values ignored, a row split over records", "3 2\n1 2 3 99 98\n4\n\n5\n 6\n", three},
       {"tabs and commas separate values", "3,2\n1\t2,3\n4 ,5, 6\n", three},
       {"CR LF line ends", "3 2\r\n1 2 3\r\n4 5 6\r\n", three},
       {"repeat counts", "3 2\n1 2 3\n4 2*5\n",

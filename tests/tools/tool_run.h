@@ -61,9 +61,9 @@ private:
 
 /// What a run left behind.
 struct Result {
-  int status = -1;      ///< exit status, or 128 + signal number
-  std::string out;      ///< standard output
-  std::string err;      ///< standard error
+  int status = -1; ///< exit status, or 128 + signal number
+  std::string out; ///< standard output
+  std::string err; ///< standard error
 };
 
 /// Everything that can be read from `fd` until end of file or an error.
@@ -82,8 +82,7 @@ inline std::string slurp_fd(int fd) {
 /// Waits for the child `pid`; returns its exit status, or 128 + the signal that ended it.
 inline int wait_status(pid_t pid) {
   int w = 0;
-  while (::waitpid(pid, &w, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &w, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
 }
 
@@ -145,7 +144,8 @@ using TerminalSteps = std::vector<std::pair<std::string, std::string>>;
 /// Reads what the terminal `master` shows into `screen` until `until` has appeared at or
 /// after offset `from`, or, with an empty `until`, until the child has closed the
 /// terminal. False on a timeout (20 s without output).
-inline bool read_screen(int master, std::string& screen, std::size_t from, const std::string& until) {
+inline bool read_screen(int master, std::string& screen, std::size_t from,
+                        const std::string& until) {
   for (;;) {
     if (!until.empty() && screen.find(until, from) != std::string::npos) return true;
     pollfd p{master, POLLIN, 0};
@@ -153,7 +153,7 @@ inline bool read_screen(int master, std::string& screen, std::size_t from, const
     char buf[4096];
     ssize_t n = ::read(master, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return until.empty();  // EIO: the child has closed the terminal
+    if (n <= 0) return until.empty(); // EIO: the child has closed the terminal
     screen.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -163,8 +163,7 @@ inline bool read_screen(int master, std::string& screen, std::size_t from, const
 /// `steps` at the terminal, reads it until the child has closed it and waits for the
 /// child. Returns everything the terminal received in `out` (`err` stays empty) and the
 /// status.
-template <class Child>
-Result run_at_terminal(const Child& child, const TerminalSteps& steps) {
+template <class Child> Result run_at_terminal(const Child& child, const TerminalSteps& steps) {
   int master = -1;
   pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
@@ -185,9 +184,7 @@ Result run_at_terminal(const Child& child, const TerminalSteps& steps) {
 }
 
 /// The first line of `text` without its line end.
-inline std::string first_line(const std::string& text) {
-  return text.substr(0, text.find('\n'));
-}
+inline std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 /// The trace header every severe failure of the first three tools prints.
 inline const std::string trace_header =

@@ -3,8 +3,8 @@
 #include <recio/recio.h>
 
 #include "oracle/field_tables.h"
-#include "tools/tool_run.h"
 #include "os/os_file.h"
+#include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ ChildRun run_at_terminal(int (*routine)(), const tool_run::TerminalSteps& steps 
 }
 
 // The location line of a diagnostic raised by a statement of this file.
-const std::string location_pattern = " Error occurs at [A-Za-z_0-9]+ line [0-9]+ in console_set_test\\.cpp\n";
+const std::string location_pattern =
+    " Error occurs at [A-Za-z_0-9]+ line [0-9]+ in console_set_test\\.cpp\n";
 
 void expect_diagnostic(const ChildRun& r, int status, const std::string& message) {
   EXPECT_EQ(r.status, status);
@@ -122,10 +123,10 @@ protected:
 
 struct FreeCase {
   const char* input;
-  const char* kinds;  ///< one letter per item: 'i' integer, 'r' 4-byte real
+  const char* kinds; ///< one letter per item: 'i' integer, 'r' 4-byte real
   IoOutcome outcome;
-  std::vector<std::int32_t> ints;  ///< expected integer items in order (sentinel: kept)
-  std::vector<float> reals;        ///< expected real items in order (sentinel: kept)
+  std::vector<std::int32_t> ints; ///< expected integer items in order (sentinel: kept)
+  std::vector<float> reals;       ///< expected real items in order (sentinel: kept)
 };
 
 constexpr std::int32_t int_sentinel = -7777;
@@ -575,13 +576,13 @@ TEST(ConsoleRecords, TerminalReturnsToTheLineStart) {
 }
 
 int control_characters() {
-  say("('0double')");   // none owed: one line end
-  say("('1page')");     // owed: line end and form feed
-  say("('+over')");     // owed: CR, the owed line end dropped
-  say("('0gap')");      // owed: two line ends
-  say("(' plain')");    // owed: one line end
-  say("('+')", false);  // owed: CR alone, prompt leaves nothing owed
-  say("(' ')");         // none owed, control character alone: written as it stands
+  say("('0double')");  // none owed: one line end
+  say("('1page')");    // owed: line end and form feed
+  say("('+over')");    // owed: CR, the owed line end dropped
+  say("('0gap')");     // owed: two line ends
+  say("(' plain')");   // owed: one line end
+  say("('+')", false); // owed: CR alone, prompt leaves nothing owed
+  say("(' ')");        // none owed, control character alone: written as it stands
   return 0;
 }
 
@@ -593,15 +594,21 @@ TEST(ConsoleRecords, ControlCharactersWithAndWithoutAnOwedLineEnd) {
 }
 
 TEST(ConsoleRecords, EndOfRunEndsTheLastLineOnlyWhenOwed) {
-  EXPECT_EQ(run_redirected([] {
-              say("(' last')");
-              return 0;
-            }, "").out,
+  EXPECT_EQ(run_redirected(
+                [] {
+                  say("(' last')");
+                  return 0;
+                },
+                "")
+                .out,
             "last\n");
-  EXPECT_EQ(run_redirected([] {
-              say("(' prompt: ')", false);
-              return 0;
-            }, "").out,
+  EXPECT_EQ(run_redirected(
+                [] {
+                  say("(' prompt: ')", false);
+                  return 0;
+                },
+                "")
+                .out,
             "prompt: ");
 }
 
@@ -665,12 +672,12 @@ TEST(RowFormat, G14_7UnderScaleFactorOne) {
   for (const recio::oracle::FieldRow& row : recio::oracle::g14_7_scale1_table)
     cases.push_back({static_cast<float>(row.value), row.field});
   cases.insert(cases.end(), {
-      {std::numeric_limits<float>::quiet_NaN(), "NaN           "},
-      // Exact halfway values round away from zero, in both forms.
-      {1234566.5f, "  1234567.    "},
-      {-1234566.5f, " -1234567.    "},
-      {13.0f / 2048.0f, " 6.3476563E-03"},
-  });
+                                {std::numeric_limits<float>::quiet_NaN(), "NaN           "},
+                                // Exact halfway values round away from zero, in both forms.
+                                {1234566.5f, "  1234567.    "},
+                                {-1234566.5f, " -1234567.    "},
+                                {13.0f / 2048.0f, " 6.3476563E-03"},
+                            });
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " bits " << hex_bits(c.value));
     const float one[] = {c.value};
@@ -726,7 +733,7 @@ TEST(RealArray, CreatedZeroedAndEmptyExtentsCountAsAllocated) {
   for (float v : a.section(1)) EXPECT_EQ(v, 0.0f);
   a(3, 2) = 9.0f;
   EXPECT_EQ(a.section(2)[2], 9.0f);
-  EXPECT_EQ(&a(1, 2), &a(3, 1) + 1);  // the first subscript varies fastest
+  EXPECT_EQ(&a(1, 2), &a(3, 1) + 1); // the first subscript varies fastest
   io::release_array(a);
   EXPECT_FALSE(a.allocated());
 
@@ -761,7 +768,7 @@ int create_array() {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;  // the allocator's limit cannot be set in a forked child
+constexpr bool sanitized = true; // the allocator's limit cannot be set in a forked child
 #else
 constexpr bool sanitized = false;
 #endif
@@ -815,8 +822,8 @@ TEST(RealArray, Message912GoesToTheTerminalDevice) {
   ::close(master);
   EXPECT_EQ(tool_run::wait_status(pid), 16);
   // 2147483647 * 4 * 4 = 34359738352 bytes, plus 24: 33554432.008 KB, rounded up.
-  EXPECT_EQ(screen, std::string(no_area_head) + (sanitized ? "18014398492704769" : "33554433") +
-                        "KB.\r\n");
+  EXPECT_EQ(screen,
+            std::string(no_area_head) + (sanitized ? "18014398492704769" : "33554433") + "KB.\r\n");
   EXPECT_EQ(dir.read("err"), "");
   EXPECT_EQ(dir.read("out"), "creating\n");
 }

@@ -119,11 +119,12 @@ struct LayOut {
   std::vector<bool> last_flags;
 };
 
-LayOut lay_out(const char* format, const std::vector<OutItem>& items, KeepingSink sink = KeepingSink()) {
+LayOut lay_out(const char* format, const std::vector<OutItem>& items,
+               KeepingSink sink = KeepingSink()) {
   FixedFormat f = FixedFormat::parse(format);
   const recio::LayoutStop stop = recio::lay_out_records(f, items, recio::TieRule::to_even, sink);
-  const int status = stop == recio::LayoutStop::sink_refused ? sink.condition()
-                                                             : recio::status_for(stop);
+  const int status =
+      stop == recio::LayoutStop::sink_refused ? sink.condition() : recio::status_for(stop);
   return {status, sink.records, sink.last_flags};
 }
 
@@ -132,8 +133,8 @@ void expect_records(const LayOut& got, const std::vector<std::string>& want) {
   ASSERT_EQ(got.records.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
-    EXPECT_EQ(got.records[i], want[i]) << "got  \"" << visible(got.records[i]) << "\"\nwant \""
-                                       << visible(want[i]) << "\"";
+    EXPECT_EQ(got.records[i], want[i])
+        << "got  \"" << visible(got.records[i]) << "\"\nwant \"" << visible(want[i]) << "\"";
     // Only the record that ends the statement is marked as its last.
     EXPECT_EQ(got.last_flags[i], i + 1 == want.size());
   }
@@ -155,7 +156,10 @@ TEST(FixedWriteInterpreter, RecordsOfAStatement) {
       {"text with 100 trailing blanks keeps them", "(A)", {OutItem::of_text(text132)}, {text132}},
       {"A takes the declared length", "(A)", {OutItem::of_text("abc  ")}, {"abc  "}},
       {"Aw wider than the item pads on the left", "(A5)", {OutItem::of_text("abc")}, {"  abc"}},
-      {"Aw narrower than the item keeps the left", "(A5)", {OutItem::of_text("abcdefgh")}, {"abcde"}},
+      {"Aw narrower than the item keeps the left",
+       "(A5)",
+       {OutItem::of_text("abcdefgh")},
+       {"abcde"}},
       {"seven G15.6 fields, last in fixed form",
        "(7G15.6)",
        {OutItem::of_real8(12.5), OutItem::of_real8(12.5), OutItem::of_real8(12.5),
@@ -228,8 +232,9 @@ TEST(FixedWriteInterpreter, ItemThatDoesNotSuitItsDescriptorIs61) {
 }
 
 TEST(FixedWriteInterpreter, SinkConditionStopsTheStatement) {
-  LayOut got = lay_out("(F10.5)", {OutItem::of_real8(1.0), OutItem::of_real8(2.0), OutItem::of_real8(3.0)},
-                       KeepingSink(1, 38));
+  LayOut got =
+      lay_out("(F10.5)", {OutItem::of_real8(1.0), OutItem::of_real8(2.0), OutItem::of_real8(3.0)},
+              KeepingSink(1, 38));
   EXPECT_EQ(got.status, 38);
   ASSERT_EQ(got.records.size(), 1u);
   EXPECT_EQ(got.records[0], "   1.00000");
@@ -274,7 +279,8 @@ TEST_F(FixedWriteFile, RecordsEndWithCrLf) {
   recio::open_unit(21, path("out.txt"), recio::OpenStatus::unknown);
   EXPECT_EQ(write_text(21, "abc  "), 0);
   IoStatus st = 12345;
-  const OutItem three[] = {OutItem::of_real8(1.0), OutItem::of_real8(0.05), OutItem::of_real8(10.0)};
+  const OutItem three[] = {OutItem::of_real8(1.0), OutItem::of_real8(0.05),
+                           OutItem::of_real8(10.0)};
   recio::write_fixed(21, FixedFormat::parse("(7G15.6)"), three, &st);
   EXPECT_EQ(st, 0);
   st = 12345;
@@ -282,11 +288,10 @@ TEST_F(FixedWriteFile, RecordsEndWithCrLf) {
   recio::write_fixed(21, FixedFormat::parse("(F10.5)"), two, &st);
   EXPECT_EQ(st, 0);
   recio::close_unit(21);
-  EXPECT_EQ(visible(read("out.txt")),
-            visible("abc  \r\n"
-                    "    1.00000       0.500000E-01    10.0000    \r\n"
-                    "**********\r\n"
-                    "  -0.50000\r\n"));
+  EXPECT_EQ(visible(read("out.txt")), visible("abc  \r\n"
+                                              "    1.00000       0.500000E-01    10.0000    \r\n"
+                                              "**********\r\n"
+                                              "  -0.50000\r\n"));
 }
 
 TEST_F(FixedWriteFile, ExistingLongerFileIsCutAfterTheFirstRecordWritten) {

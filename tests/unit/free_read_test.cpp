@@ -147,8 +147,12 @@ TEST_F(FreeRead, LongRecordsAreReadWhole) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"", 256 * kib - 1}, {"", 256 * kib},     {"", 256 * kib + 1},
-      {"first\n", 256 * kib - 6}, {"first\n", 3 * 256 * kib + 5}, {"", 5 * kib * kib + 3},
+      {"", 256 * kib - 1},
+      {"", 256 * kib},
+      {"", 256 * kib + 1},
+      {"first\n", 256 * kib - 6},
+      {"first\n", 3 * 256 * kib + 5},
+      {"", 5 * kib * kib + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("record of " + std::to_string(c.length) + " bytes after \"" + c.prefix + "\"");
@@ -201,7 +205,7 @@ TEST_F(FreeRead, StatusSequences) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<std::string> values;  // one per successful read; then end of file
+    std::vector<std::string> values; // one per successful read; then end of file
   };
   const Case cases[] = {
       {"five lines", "one\ntwo\nthree\nfour\nfive\n", {"one", "two", "three", "four", "five"}},
@@ -234,8 +238,8 @@ struct TextCase {
   std::size_t items;
   std::size_t length;
   IoStatus status;
-  std::vector<std::string> values;  // all items; left unchecked when empty
-  std::string next;                 // what the next one-item read takes; empty: end of file
+  std::vector<std::string> values; // all items; left unchecked when empty
+  std::string next;                // what the next one-item read takes; empty: end of file
 };
 
 void run_text_cases(FreeRead& fixture, const std::vector<TextCase>& cases) {
@@ -298,10 +302,20 @@ TEST_F(FreeRead, TextValueLimit) {
       {"2050 characters", x2050 + "\nnext\n", 1, length, 59, {}, "next"},
       {"2049 quoted", "'" + x2049 + "'\nnext\n", 1, length, 0, {padded(x2049, length)}, "next"},
       {"2050 quoted", "'" + x2050 + "'\nnext\n", 1, length, 59, {}, "next"},
-      {"doubled delimiter counts once", "'" + x2047 + "''x'\n", 1, length, 0,
-       {padded(x2047 + "'x", length)}, ""},
-      {"2049 quoted over records", "'" + x2047 + "\nxx'\n", 1, length, 0,
-       {padded(x2049, length)}, ""},
+      {"doubled delimiter counts once",
+       "'" + x2047 + "''x'\n",
+       1,
+       length,
+       0,
+       {padded(x2047 + "'x", length)},
+       ""},
+      {"2049 quoted over records",
+       "'" + x2047 + "\nxx'\n",
+       1,
+       length,
+       0,
+       {padded(x2049, length)},
+       ""},
       {"2050 quoted over records", "'" + x2047 + "\nxxx'\nnext\n", 1, length, 59, {}, "next"},
   };
   run_text_cases(*this, cases);
@@ -313,8 +327,8 @@ TEST_F(FreeRead, RealValues) {
     std::string bytes;
     std::size_t items;
     IoStatus status;
-    std::vector<std::optional<double>> values;  // nullopt: not checked
-    std::optional<double> next;                 // the next one-item read; nullopt: end of file
+    std::vector<std::optional<double>> values; // nullopt: not checked
+    std::optional<double> next;                // the next one-item read; nullopt: end of file
   };
   const Case cases[] = {
       {"null between commas", "1.5,,2.5\n", 3, 0, {1.5, kept, 2.5}, std::nullopt},
@@ -327,10 +341,18 @@ TEST_F(FreeRead, RealValues) {
       {"repeated nulls", "3* 5\n", 4, 0, {kept, kept, kept, 5.0}, std::nullopt},
       {"repeated nulls, comma separates", "2*,5\n", 3, 0, {kept, kept, 5.0}, std::nullopt},
       {"repetitions owed are dropped", "3*1.5\n9\n", 2, 0, {1.5, 1.5}, 9.0},
-      {"seven from six values", "1 2 3 4 5 6\n7 8 9\n10\n", 7, 0,
-       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}, 10.0},
-      {"seven from ten values", "1 2 3 4 5 6 7 8 9 10\n11\n", 7, 0,
-       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}, 11.0},
+      {"seven from six values",
+       "1 2 3 4 5 6\n7 8 9\n10\n",
+       7,
+       0,
+       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0},
+       10.0},
+      {"seven from ten values",
+       "1 2 3 4 5 6 7 8 9 10\n11\n",
+       7,
+       0,
+       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0},
+       11.0},
       {"blank records between values", "1\n\n  \r\n2\n", 2, 0, {1.0, 2.0}, std::nullopt},
       {"a real ends at a parenthesis", "2.5)x\n3\n", 1, 0, {2.5}, 3.0},
       {"earlier items keep their values", "1.5 abc\n2\n", 3, 59, {1.5, std::nullopt, kept}, 2.0},

@@ -26,8 +26,8 @@ using recio::IoStatus;
 using recio::StreamItem;
 using test_support::failure_head_pattern;
 using test_support::le32;
-using test_support::refuse_later_reads;
 using test_support::reads_allowed;
+using test_support::refuse_later_reads;
 using test_support::short_read_limit;
 
 constexpr int unit = 2;
@@ -78,15 +78,15 @@ struct Header {
 static_assert(sizeof(Header) == 44);
 
 std::vector<StreamItem> header_items(Header& h) {
-  return {StreamItem::int32(h.step),       StreamItem::int32(h.period),
+  return {StreamItem::int32(h.step),         StreamItem::int32(h.period),
           StreamItem::real32(h.period_time), StreamItem::real32(h.total_time),
-          StreamItem::text(h.label),       StreamItem::int32(h.columns),
-          StreamItem::int32(h.rows),       StreamItem::int32(h.layer)};
+          StreamItem::text(h.label),         StreamItem::int32(h.columns),
+          StreamItem::int32(h.rows),         StreamItem::int32(h.layer)};
 }
 
 std::string header_bytes() {
-  return le32(2) + le32(343) + le32(bits_of(15.0f)) + le32(bits_of(10275.0f)) +
-         "            HEAD" + le32(209) + le32(104) + le32(1);
+  return le32(2) + le32(343) + le32(bits_of(15.0f)) + le32(bits_of(10275.0f)) + "            HEAD" +
+         le32(209) + le32(104) + le32(1);
 }
 
 std::string image(const Header& h) { return std::string(reinterpret_cast<const char*>(&h), 44); }
@@ -160,7 +160,7 @@ TEST_F(StreamRead, HeaderValuesDecoded) {
 TEST_F(StreamRead, FourBytesKeepTheirBits) {
   struct Case {
     const char* what;
-    std::uint32_t le_bits;  // the file's four bytes, least significant first
+    std::uint32_t le_bits; // the file's four bytes, least significant first
     std::int32_t as_int;
   };
   const Case cases[] = {
@@ -275,8 +275,8 @@ TEST_F(StreamRead, TwoStatementsTakeExactlyOneRecord) {
 
 TEST_F(StreamRead, GroupStopsInsideAnItem) {
   struct Case {
-    std::size_t count;      // real32 items of the group
-    std::ptrdiff_t stride;  // between destinations
+    std::size_t count;     // real32 items of the group
+    std::ptrdiff_t stride; // between destinations
     std::size_t file_bytes;
   };
   // Small groups, and groups that cross the unit's read buffer and its read size.
@@ -325,7 +325,7 @@ TEST_F(StreamRead, GroupStopsInsideAnItem) {
 
 TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
   struct Case {
-    bool number_first;  // an int32 item before the text, so the text starts mid-buffer
+    bool number_first; // an int32 item before the text, so the text starts mid-buffer
     std::size_t length;
     std::size_t file_bytes;
   };
@@ -335,8 +335,7 @@ TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number_first ? "int32 then " : "") + "text of " +
-                 std::to_string(c.length) + ", " + std::to_string(c.file_bytes) +
-                 "-byte file");
+                 std::to_string(c.length) + ", " + std::to_string(c.file_bytes) + "-byte file");
     std::string file(c.file_bytes, '\0');
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>('a' + i % 23);
     open_bytes(file);
@@ -441,7 +440,7 @@ TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
 // varies fastest) take the grid path; they must end exactly where the same values as
 // single items end, whether the file stops or a read is refused.
 TEST_F(StreamRead, InterleavedGroupsStopWhereSingleItemsStop) {
-  constexpr std::size_t m = 5, n = 7;  // five groups of seven values, stride 6
+  constexpr std::size_t m = 5, n = 7; // five groups of seven values, stride 6
   constexpr std::ptrdiff_t stride = 6;
   std::string bytes;
   for (std::uint32_t k = 0; k < m * n + 3; ++k) bytes += le32(pattern(k));
@@ -476,10 +475,10 @@ TEST_F(StreamRead, InterleavedGroupsStopWhereSingleItemsStop) {
     return r;
   };
 
-  for (std::size_t file_bytes : std::vector<std::size_t>{bytes.size(), 4 * m * n, 4 * m * n - 1,
-                                                      4 * 17 + 2, 3, 0}) {
-    for (auto [allowed, limit] : std::vector<std::pair<int, std::size_t>>{
-             {-1, 0}, {0, 0}, {1, 9}, {2, 30}, {3, 64}}) {
+  for (std::size_t file_bytes :
+       std::vector<std::size_t>{bytes.size(), 4 * m * n, 4 * m * n - 1, 4 * 17 + 2, 3, 0}) {
+    for (auto [allowed, limit] :
+         std::vector<std::pair<int, std::size_t>>{{-1, 0}, {0, 0}, {1, 9}, {2, 30}, {3, 64}}) {
       SCOPED_TRACE("file of " + std::to_string(file_bytes) + " bytes, " + std::to_string(allowed) +
                    " reads of at most " + std::to_string(limit) + " bytes before a refusal");
       const Run grouped = run(true, file_bytes, allowed, limit);
@@ -513,8 +512,7 @@ TEST_F(StreamRead, WithoutStatusTargetEndOfFileAndRefusalFail) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(39),
-      failure_head_pattern("recio: severe (39): error during read, unit 2, file " +
-                           abs("s.bin")));
+      failure_head_pattern("recio: severe (39): error during read, unit 2, file " + abs("s.bin")));
 }
 
 } // namespace

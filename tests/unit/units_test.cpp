@@ -269,9 +269,9 @@ TEST_F(Units, ReadOnlyFallbackFailsAtTheFirstRecord) {
   recio::reset_os_calls();
   IoStatus status = 1;
   EXPECT_EQ(read_record(3, 4, status), "keep");
-  EXPECT_EXIT(write_record(3, "new"), ::testing::ExitedWithCode(47),
-              failure_pattern("recio: severe (47): write to READONLY file, unit 3, file " +
-                              abs("ro.txt")));
+  EXPECT_EXIT(
+      write_record(3, "new"), ::testing::ExitedWithCode(47),
+      failure_pattern("recio: severe (47): write to READONLY file, unit 3, file " + abs("ro.txt")));
   recio::close_unit(3);
   EXPECT_EQ(bytes_of("ro.txt"), "keep\n");
 }

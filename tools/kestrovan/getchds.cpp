@@ -31,8 +31,7 @@ std::int64_t extent_of(std::int32_t e) { return e < 1 ? 0 : e; }
 
 // HD1(J, K, L), stored with J varying fastest; the subscripts are checked from the last
 // to the first.
-float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K,
-           std::int64_t L) {
+float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K, std::int64_t L) {
   check_subscript("HD1", 3, L, 1, x.layers);
   check_subscript("HD1", 2, K, 1, x.second);
   check_subscript("HD1", 1, J, 1, x.first);
@@ -78,15 +77,14 @@ std::string what_the_file_is(std::int32_t step, std::int32_t row_count, std::int
 void note_bad_layer(std::int64_t record, std::int32_t step, std::int32_t period,
                     std::int32_t column_count, std::int32_t row_count, std::int32_t layer) {
   note_failure_context(
-      "record " + std::to_string(record) + " of bigtrn.hds has time step " +
-      std::to_string(step) + ", stress period " + std::to_string(period) + ", column count " +
+      "record " + std::to_string(record) + " of bigtrn.hds has time step " + std::to_string(step) +
+      ", stress period " + std::to_string(period) + ", column count " +
       std::to_string(column_count) + ", row count " + std::to_string(row_count) + ", layer " +
       std::to_string(layer) +
       "; kestrovan reads records of a 44-byte header and 104 x 209 single-precision heads, "
       "one layer, least significant byte first, no record markers: " +
       what_the_file_is(step, row_count, layer));
 }
-
 
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,
@@ -105,11 +103,10 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
     std::int32_t step = 0, period = 0, column_count = 0, row_count = 0, layer = 0;
     float period_time = 0.0f;
     char label[16];
-    const StreamItem header[] = {
-        StreamItem::int32(step),         StreamItem::int32(period),
-        StreamItem::real32(period_time), StreamItem::real32(total_time),
-        StreamItem::text(label),         StreamItem::int32(column_count),
-        StreamItem::int32(row_count),    StreamItem::int32(layer)};
+    const StreamItem header[] = {StreamItem::int32(step),         StreamItem::int32(period),
+                                 StreamItem::real32(period_time), StreamItem::real32(total_time),
+                                 StreamItem::text(label),         StreamItem::int32(column_count),
+                                 StreamItem::int32(row_count),    StreamItem::int32(layer)};
     const std::uint64_t record_start = unit_position(head_unit);
     const std::int64_t record = static_cast<std::int64_t>(record_start / record_bytes) + 1;
     read_stream(head_unit, header, &status);

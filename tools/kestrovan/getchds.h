@@ -19,10 +19,10 @@
 ///
 /// `seen`, when given, keeps count of the whole records read, across calls.
 struct StepsSeen {
-  std::int64_t records = 0;       ///< whole records read
-  std::int32_t last_step = 0;     ///< time step of the last whole record
-  std::int32_t last_period = 0;   ///< stress period of the last whole record
-  bool chosen_step_met = false;   ///< time step 2 of stress period 343 was read
+  std::int64_t records = 0;     ///< whole records read
+  std::int32_t last_step = 0;   ///< time step of the last whole record
+  std::int32_t last_period = 0; ///< stress period of the last whole record
+  bool chosen_step_met = false; ///< time step 2 of stress period 343 was read
 };
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,

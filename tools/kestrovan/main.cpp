@@ -40,7 +40,8 @@ void kestrovan() {
       note_failure_context("bigtrn.hds is empty: it holds no time step 2 of stress period 343");
     else
       note_failure_context("bigtrn.hds ends after " + std::to_string(seen.records) +
-                           (seen.records == 1 ? " record" : " records") + " (the last is time step " + std::to_string(seen.last_step) +
+                           (seen.records == 1 ? " record" : " records") +
+                           " (the last is time step " + std::to_string(seen.last_step) +
                            " of stress period " + std::to_string(seen.last_period) +
                            ") without time step 2 of stress period 343");
     report_failure(msg::end_of_file, 2);
@@ -49,7 +50,6 @@ void kestrovan() {
   close_unit(2);
   close_unit(3);
 }
-
 
 constexpr recio::ToolInfo info{
     "kestrovan",

@@ -76,7 +76,6 @@ void ombrel() {
   write_free(100, right_mean);
 }
 
-
 constexpr recio::ToolInfo info{
     "ombrel",
     "Usage: ombrel [--help | --version]\n"

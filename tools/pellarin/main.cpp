@@ -35,18 +35,16 @@ void copy_record(std::string& line) {
 // again as seven G15.6 fields.
 void patch_record(std::vector<double>& KH, std::int64_t row, const double* first, int count) {
   static const FixedFormat seven_values = FixedFormat::parse("(7G15.6)");
-  FreeItem values[7] = {
-      FreeItem::real8(kh(KH, row, 1, 1)), FreeItem::real8(kh(KH, row, 2, 1)),
-      FreeItem::real8(kh(KH, row, 3, 1)), FreeItem::real8(kh(KH, row, 4, 1)),
-      FreeItem::real8(kh(KH, row, 5, 1)), FreeItem::real8(kh(KH, row, 6, 1)),
-      FreeItem::real8(kh(KH, row, 7, 1))};
+  FreeItem values[7] = {FreeItem::real8(kh(KH, row, 1, 1)), FreeItem::real8(kh(KH, row, 2, 1)),
+                        FreeItem::real8(kh(KH, row, 3, 1)), FreeItem::real8(kh(KH, row, 4, 1)),
+                        FreeItem::real8(kh(KH, row, 5, 1)), FreeItem::real8(kh(KH, row, 6, 1)),
+                        FreeItem::real8(kh(KH, row, 7, 1))};
   read_free(2, values);
   for (int p = 0; p < count; ++p) kh(KH, row, 5 + p, 1) = first[p];
-  OutItem out[7] = {
-      OutItem::of_real8(kh(KH, row, 1, 1)), OutItem::of_real8(kh(KH, row, 2, 1)),
-      OutItem::of_real8(kh(KH, row, 3, 1)), OutItem::of_real8(kh(KH, row, 4, 1)),
-      OutItem::of_real8(kh(KH, row, 5, 1)), OutItem::of_real8(kh(KH, row, 6, 1)),
-      OutItem::of_real8(kh(KH, row, 7, 1))};
+  OutItem out[7] = {OutItem::of_real8(kh(KH, row, 1, 1)), OutItem::of_real8(kh(KH, row, 2, 1)),
+                    OutItem::of_real8(kh(KH, row, 3, 1)), OutItem::of_real8(kh(KH, row, 4, 1)),
+                    OutItem::of_real8(kh(KH, row, 5, 1)), OutItem::of_real8(kh(KH, row, 6, 1)),
+                    OutItem::of_real8(kh(KH, row, 7, 1))};
   write_fixed(3, seven_values, out);
 }
 
@@ -82,7 +80,6 @@ void pellarin() {
   close_unit(2);
   close_unit(3);
 }
-
 
 constexpr recio::ToolInfo info{
     "pellarin",

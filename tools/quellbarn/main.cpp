@@ -10,11 +10,11 @@
 // dynamic symbol table, where the failure trace finds them.
 
 namespace io = recio::console_set;
+using io::IoOutcome;
 using recio::FixedFormat;
 using recio::FreeItem;
 using recio::OpenStatus;
 using recio::OutItem;
-using io::IoOutcome;
 
 // The text without its trailing blanks; leading blanks stay.
 std::string_view TRIM(std::span<const char> text) {
@@ -84,7 +84,6 @@ int QUELLBARN() {
   io::release_array(rarray);
   return 0;
 }
-
 
 constexpr recio::ToolInfo info{
     "quellbarn",

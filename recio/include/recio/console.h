@@ -29,20 +29,20 @@ namespace recio::console_set {
 
 /// What a read or an open hands back for the conditions the tool handles itself.
 enum class IoOutcome : std::uint8_t {
-  ok,    ///< the statement completed
-  end,   ///< end of file
-  error  ///< a bad value (read) or a missing file (open)
+  ok,   ///< the statement completed
+  end,  ///< end of file
+  error ///< a bad value (read) or a missing file (open)
 };
 
 /// The conditions a statement hands back instead of ending the run.
 struct Handles {
-  bool end = false;    ///< end of file gives IoOutcome::end
-  bool error = false;  ///< 105 at open, 171/173/176/182/185 at read give IoOutcome::error
+  bool end = false;   ///< end of file gives IoOutcome::end
+  bool error = false; ///< 105 at open, 171/173/176/182/185 at read give IoOutcome::error
 };
 
-inline constexpr int error_unit = 0;   ///< standard error: diagnostics only
-inline constexpr int input_unit = 5;   ///< standard input
-inline constexpr int output_unit = 6;  ///< standard output, with carriage control
+inline constexpr int error_unit = 0;  ///< standard error: diagnostics only
+inline constexpr int input_unit = 5;  ///< standard input
+inline constexpr int output_unit = 6; ///< standard output, with carriage control
 
 /// The tools take no arguments for their job: "--help" and "--version" answer on
 /// standard output (status 0), anything else is a usage line on standard error (status

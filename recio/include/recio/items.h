@@ -14,14 +14,14 @@ namespace recio {
 
 /// What an open demands of the file's existence.
 enum class OpenStatus : std::uint8_t {
-  old,     ///< the file must exist
-  unknown  ///< an existing file is kept as it is; a missing one is created empty
+  old,    ///< the file must exist
+  unknown ///< an existing file is kept as it is; a missing one is created empty
 };
 
 /// How a unit's bytes are organised.
 enum class FileForm : std::uint8_t {
-  formatted,  ///< text records: read up to LF, written with CR LF
-  binary      ///< a plain byte stream without records
+  formatted, ///< text records: read up to LF, written with CR LF
+  binary     ///< a plain byte stream without records
 };
 
 /// 0 when a statement completed, -1 at end of file, otherwise a message number.
@@ -32,8 +32,8 @@ using StatusTarget = IoStatus*;
 
 /// What a tool says about itself on its command line.
 struct ToolInfo {
-  std::string_view name;  ///< program name, e.g. "ombrel"
-  std::string_view help;  ///< the --help text: files read and written, exit statuses
+  std::string_view name; ///< program name, e.g. "ombrel"
+  std::string_view help; ///< the --help text: files read and written, exit statuses
 };
 
 /// One item of a free-format read, receiving a value in statement order.
@@ -41,7 +41,7 @@ struct FreeItem {
   enum class Kind : std::uint8_t { text, real8, int32, real4 };
   Kind kind;
   void* dest;
-  std::size_t length;  ///< declared length of a text item
+  std::size_t length; ///< declared length of a text item
 
   static FreeItem text(std::span<char> s) noexcept { return {Kind::text, s.data(), s.size()}; }
   static FreeItem real8(double& d) noexcept { return {Kind::real8, &d, 8}; }
@@ -64,10 +64,10 @@ public:
   };
   struct Descriptor {
     Kind kind;
-    int repeat;  ///< repeat count (1 when none); for scale: k; for skip: n
+    int repeat; ///< repeat count (1 when none); for scale: k; for skip: n
     int width;
     int digits;
-    std::string literal;  ///< the text of a literal, doubled quotes undone
+    std::string literal; ///< the text of a literal, doubled quotes undone
   };
 
   /// Parses a parenthesised format such as "(7G15.6)", "(7(1X,1PG14.7))" or
@@ -90,7 +90,7 @@ struct OutItem {
   enum class Kind : std::uint8_t { text, real8, real4 };
   Kind kind;
   std::string_view text;
-  double value;  ///< a 4-byte real widened exactly
+  double value; ///< a 4-byte real widened exactly
 
   static OutItem of_text(std::string_view t) noexcept { return {Kind::text, t, 0.0}; }
   static OutItem of_real8(double d) noexcept { return {Kind::real8, {}, d}; }

@@ -39,8 +39,8 @@ inline constexpr int conversion_error = 64;
 inline constexpr int subscript = 408;
 } // namespace msg
 
-inline constexpr int console_unit = -1;   ///< standard output of the batch tools
-inline constexpr int internal_unit = -5;  ///< what failures of a read from text show
+inline constexpr int console_unit = -1;  ///< standard output of the batch tools
+inline constexpr int internal_unit = -5; ///< what failures of a read from text show
 
 /// "old"/"unknown" and "formatted"/"binary" as the tools may spell them: matched
 /// without regard to case, trailing blanks ignored. Unrecognised text gives the default.

@@ -124,7 +124,8 @@ void detail::fail_subscript(std::string_view array, int position, std::int64_t v
   text += array;
   text += " has value ";
   text += std::to_string(value);
-  text += below ? " which is less than the lower bound of " : " which is greater than the upper bound of ";
+  text += below ? " which is less than the lower bound of "
+                : " which is greater than the upper bound of ";
   text += std::to_string(below ? lower : upper);
   text += '\n';
   report_failure(msg::subscript, 0, text);

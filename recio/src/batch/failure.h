@@ -2,8 +2,8 @@
 #pragma once
 
 #include "batch/messages.h"
-#include "unit/unit.h"
 #include "recio/recio.h"
+#include "unit/unit.h"
 
 #include <string>
 
@@ -16,9 +16,9 @@ std::string path_for_unit(int unit);
 /// What a statement that stopped knows of its cause, for the line that ends a failure
 /// report.
 struct Cause {
-  OsError refusal;                    ///< the refused system call, if one stopped it
-  const FreeResult* value = nullptr;  ///< a free-format statement's outcome
-  std::string_view where;             ///< where the text of a read from text came from
+  OsError refusal;                   ///< the refused system call, if one stopped it
+  const FreeResult* value = nullptr; ///< a free-format statement's outcome
+  std::string_view where;            ///< where the text of a read from text came from
 
   static Cause refused(const OsError& e) noexcept { return {e, nullptr, {}}; }
   static Cause read(const FreeResult& r, const OsError& e) noexcept { return {e, &r, {}}; }

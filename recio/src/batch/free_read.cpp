@@ -123,7 +123,8 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
                         std::span<const FreeItem> items, StatusTarget status) {
   if (first < 1) first = 1;
   if (last > text.size()) last = text.size();
-  std::string_view range = last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
+  std::string_view range =
+      last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
   NoMoreRecords source;
   const FreeResult result = scan_free(source, range, text_rules, items);
   if (result.ok()) [[likely]]

@@ -9,7 +9,8 @@ namespace recio {
 namespace {
 
 constexpr std::array<CatalogueRow, 15> catalogue{{
-    {msg::permission_denied, Severity::severe, "permission to access file denied, unit %d, file %s"},
+    {msg::permission_denied, Severity::severe,
+     "permission to access file denied, unit %d, file %s"},
     {msg::rewind_error, Severity::severe, "REWIND error, unit %d, file %s"},
     {msg::end_of_file, Severity::severe, "end-of-file during read, unit %d, file %s"},
     {msg::close_error, Severity::severe, "CLOSE error, unit %d, file %s"},

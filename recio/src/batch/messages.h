@@ -13,13 +13,12 @@
 
 namespace recio {
 
-
 enum class Severity : std::uint8_t { info, warning, error, severe };
 
 struct CatalogueRow {
   int number;
   Severity severity;
-  std::string_view text;  ///< printf-style: "unit %d" and "file %s" are filled in
+  std::string_view text; ///< printf-style: "unit %d" and "file %s" are filled in
 };
 
 /// The row of message `number`, or nullptr when the catalogue has none.

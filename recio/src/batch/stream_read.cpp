@@ -81,8 +81,8 @@ std::size_t grid_rows(std::span<const StreamItem> items, std::size_t i) {
 }
 
 // One value of group `r`, index `c`, into its destination.
-inline void put_value(const char* src, float* base, std::size_t r, std::size_t c,
-                      std::size_t count, std::ptrdiff_t stride) {
+inline void put_value(const char* src, float* base, std::size_t r, std::size_t c, std::size_t count,
+                      std::ptrdiff_t stride) {
   std::memcpy(base + static_cast<std::ptrdiff_t>(c) * stride + static_cast<std::ptrdiff_t>(r),
               src + 4 * (r * count + c), 4);
 }
@@ -103,7 +103,8 @@ void fill_grid(const char* src, float* base, std::size_t rows, std::size_t count
       __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(p + 8 * count));
       __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(p + 12 * count));
       _MM_TRANSPOSE4_PS(a, b, c, d);
-      float* out = base + static_cast<std::ptrdiff_t>(c0) * stride + static_cast<std::ptrdiff_t>(r0);
+      float* out =
+          base + static_cast<std::ptrdiff_t>(c0) * stride + static_cast<std::ptrdiff_t>(r0);
       _mm_storeu_ps(out, a);
       _mm_storeu_ps(out + stride, b);
       _mm_storeu_ps(out + 2 * stride, c);
@@ -165,9 +166,7 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
     }
     switch (item.kind) {
     case StreamItem::Kind::int32:
-    case StreamItem::Kind::real32:
-      r = fill_item(u, static_cast<char*>(item.dest), 4, error);
-      break;
+    case StreamItem::Kind::real32: r = fill_item(u, static_cast<char*>(item.dest), 4, error); break;
     case StreamItem::Kind::text:
       r = fill_item(u, static_cast<char*>(item.dest), item.length, error);
       break;

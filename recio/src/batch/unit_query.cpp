@@ -1,6 +1,6 @@
 // Queries about a connected unit that tools may make between statements.
-#include "unit/unit.h"
 #include "recio/recio.h"
+#include "unit/unit.h"
 
 namespace recio {
 

@@ -37,9 +37,9 @@ constexpr FreeRules console_rules{
 
 // State of the whole run.
 struct ConsoleState {
-  bool line_end_owed = false;    ///< an advancing record on unit 6 still lacks its line end
-  bool terminal = false;         ///< standard output is a terminal
-  std::uint64_t used_bytes = 0;  ///< bytes claimed by the arrays created and not released
+  bool line_end_owed = false;   ///< an advancing record on unit 6 still lacks its line end
+  bool terminal = false;        ///< standard output is a terminal
+  std::uint64_t used_bytes = 0; ///< bytes claimed by the arrays created and not released
   /// The words for the last condition a statement handed back to the program, shown at
   /// the end of standard error when the program ends with a status other than 0.
   std::string handed_back;
@@ -200,9 +200,9 @@ IoOutcome outcome_of(const FreeResult& free, const Unit& unit, const OsError& re
   case cmsg::io_error: refused(unit.number(), read_error, where);
   default: break;
   }
-  const std::string context =
-      unit.name() + " record " + std::to_string(unit.records_read() - free.records_since_value) +
-      ": " + describe_value(free);
+  const std::string context = unit.name() + " record " +
+                              std::to_string(unit.records_read() - free.records_since_value) +
+                              ": " + describe_value(free);
   switch (result) {
   case cmsg::int_range:
   case cmsg::bad_value:
@@ -304,9 +304,8 @@ void finish_write(Unit& u, LayoutStop result, const UnitSink& sink, const Where&
   }
 }
 
-template <typename Items>
-void write_items(int unit, const FixedFormat& format, Items items, bool advance,
-                 const Where& where) {
+template <typename Items> void write_items(int unit, const FixedFormat& format, Items items,
+                                           bool advance, const Where& where) {
   Unit& u = unit_for(unit, where);
   UnitSink sink(u, advance);
   finish_write(u, lay_out_records(format, items, TieRule::away_from_zero, sink), sink, where);
@@ -395,8 +394,7 @@ IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles 
   if (unit_table().find(unit) != nullptr) close_unit(unit, where);
   const Disposition disposition =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
-  const OpenAttempt attempt =
-      open_file_unit(unit, file, file, disposition, FileForm::formatted);
+  const OpenAttempt attempt = open_file_unit(unit, file, file, disposition, FileForm::formatted);
   if (!attempt.error) {
     state().unopened_name.clear();
     return IoOutcome::ok;
@@ -412,8 +410,8 @@ IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles 
   const int code = attempt.error.code;
   if (status == OpenStatus::old && (code == ENOENT || code == ENOTDIR)) {
     if (handles.error) {
-      state().unopened_name = quoted_value(file) + ", which could not be opened: " +
-                              reason_text(code);
+      state().unopened_name =
+          quoted_value(file) + ", which could not be opened: " + reason_text(code);
       return IoOutcome::error;
     }
     diagnose(cmsg::file_missing, unit, {}, where, context);
@@ -446,13 +444,13 @@ IoOutcome read_free(int unit, std::span<float> reals, Handles handles, Where whe
   return read_free_items(unit, reals, handles, where);
 }
 
-void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> items,
-                 bool advance, Where where) {
+void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> items, bool advance,
+                 Where where) {
   write_items(unit, format, items, advance, where);
 }
 
-void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals,
-                 bool advance, Where where) {
+void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals, bool advance,
+                 Where where) {
   write_items(unit, format, reals, advance, where);
 }
 

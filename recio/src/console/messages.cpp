@@ -12,13 +12,14 @@ enum class Severity : std::uint8_t { e, s, u };
 struct Row {
   int number;
   Severity severity;
-  std::string_view text;  ///< "%d" stands for the unit number, "%s" for the detail of 22
+  std::string_view text; ///< "%d" stands for the unit number, "%s" for the detail of 22
 };
 
 // The texts keep their letter case: lower case but for the words in capitals and the
 // first letter of the line.
 constexpr std::array<Row, 5> catalogue{{
-    {cmsg::end_of_file, Severity::s, "An endfile record was detected in a READ statement (unit=%d)."},
+    {cmsg::end_of_file, Severity::s,
+     "An endfile record was detected in a READ statement (unit=%d)."},
     {cmsg::io_error, Severity::s, "An I/O error was detected (%s, unit=%d)."},
     {cmsg::directory, Severity::e,
      "An I/O statement cannot be executed for a directory (unit=%d)."},

@@ -14,17 +14,17 @@ namespace recio::console_set {
 
 /// Message numbers of the console convention set.
 namespace cmsg {
-inline constexpr int end_of_file = 21;      ///< end of file that the statement does not handle
-inline constexpr int io_error = 22;         ///< the system refused an open, read, write, seek or close
-inline constexpr int directory = 72;        ///< the name of an open names a directory
-inline constexpr int bad_file_name = 102;   ///< a malformed file name
-inline constexpr int file_missing = 105;    ///< open "old" of a file that does not exist
-inline constexpr int int_range = 171;       ///< an integer value out of range
-inline constexpr int bad_value = 173;       ///< a value that is not a number of the item's kind
-inline constexpr int real_range = 176;      ///< a real value beyond the largest 4-byte real
-inline constexpr int quoted_value = 182;    ///< a quoted value given for a number item
-inline constexpr int bad_repeat = 185;      ///< a value beginning with "*" or a zero repeat count
-inline constexpr int no_area = 912;         ///< an array cannot be created
+inline constexpr int end_of_file = 21; ///< end of file that the statement does not handle
+inline constexpr int io_error = 22;    ///< the system refused an open, read, write, seek or close
+inline constexpr int directory = 72;   ///< the name of an open names a directory
+inline constexpr int bad_file_name = 102; ///< a malformed file name
+inline constexpr int file_missing = 105;  ///< open "old" of a file that does not exist
+inline constexpr int int_range = 171;     ///< an integer value out of range
+inline constexpr int bad_value = 173;     ///< a value that is not a number of the item's kind
+inline constexpr int real_range = 176;    ///< a real value beyond the largest 4-byte real
+inline constexpr int quoted_value = 182;  ///< a quoted value given for a number item
+inline constexpr int bad_repeat = 185;    ///< a value beginning with "*" or a zero repeat count
+inline constexpr int no_area = 912;       ///< an array cannot be created
 /// A text item under a real descriptor: no statement of the set's programs writes one,
 /// and the catalogue has no text for it (it is shown by number).
 inline constexpr int type_mismatch = 61;

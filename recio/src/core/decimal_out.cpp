@@ -49,8 +49,7 @@ const char* scientific_text(char (&text)[N], double x, int precision) noexcept {
   return res.ptr;
 }
 
-template <std::size_t N>
-const char* fixed_text(char (&text)[N], double x, int precision) noexcept {
+template <std::size_t N> const char* fixed_text(char (&text)[N], double x, int precision) noexcept {
   const auto res = std::to_chars(text, text + N, x, std::chars_format::fixed, precision);
   assert(res.ec == std::errc{});
   return res.ptr;
@@ -65,7 +64,7 @@ int read_scientific(const char* first, const char* last, char* digits, int& len)
     if (*p != '.') digits[n++] = *p;
   }
   len = n;
-  ++p;  // 'e'
+  ++p; // 'e'
   const bool negative = *p == '-';
   ++p;
   int e = 0;
@@ -109,8 +108,8 @@ bool may_be_halfway_significant(double x, int n, int s_rounded) noexcept {
 }
 
 RoundDecision decide(const char* exact, int len, int keep) noexcept {
-  if (keep < 0) return RoundDecision::down;  // the first dropped digit is a leading 0
-  if (keep >= len) return RoundDecision::down;  // nothing nonzero is dropped
+  if (keep < 0) return RoundDecision::down;    // the first dropped digit is a leading 0
+  if (keep >= len) return RoundDecision::down; // nothing nonzero is dropped
   const char first_dropped = exact[keep];
   if (first_dropped < '5') return RoundDecision::down;
   if (first_dropped > '5') return RoundDecision::up;
@@ -161,7 +160,7 @@ bool is_one_then_zeros(const char* digits, int len) noexcept {
   return std::all_of(digits + 1, digits + len, [](char c) { return c == '0'; });
 }
 
-}  // namespace
+} // namespace
 
 int decimal_exponent(double x) noexcept {
   x = std::fabs(x);
@@ -249,4 +248,4 @@ DecimalDigits round_fractional(double x, int d, TieRule tie) noexcept {
   return out;
 }
 
-}  // namespace recio
+} // namespace recio

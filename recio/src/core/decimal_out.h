@@ -9,15 +9,15 @@ namespace recio {
 
 /// How a value lying exactly halfway between its two decimal neighbours is rounded.
 enum class TieRule : std::uint8_t {
-  to_even,        ///< to the neighbour whose last kept digit is even
-  away_from_zero  ///< to the neighbour of larger magnitude
+  to_even,       ///< to the neighbour whose last kept digit is even
+  away_from_zero ///< to the neighbour of larger magnitude
 };
 
 /// What the digits dropped by a rounding say about the digits kept.
 enum class RoundDecision : std::uint8_t {
-  down,  ///< the dropped part is below half a unit of the last kept digit: keep them
-  up,    ///< the dropped part is above half a unit: add one unit to the last kept digit
-  tie    ///< the dropped part is exactly half a unit: the TieRule chooses down or up
+  down, ///< the dropped part is below half a unit of the last kept digit: keep them
+  up,   ///< the dropped part is above half a unit: add one unit to the last kept digit
+  tie   ///< the dropped part is exactly half a unit: the TieRule chooses down or up
 };
 
 /// Room for every significant digit a binary64 value can have. The exact decimal
@@ -29,9 +29,9 @@ inline constexpr int max_decimal_digits = 768;
 /// Only the first `count` digits are stored; every digit after them is '0'. A rounding
 /// to more digits than the exact expansion has therefore stores just the exact ones.
 struct DecimalDigits {
-  int count = 0;     ///< number of digits held in `digit`; 0 means the result is zero
-  int exponent = 0;  ///< S, with 10^(S-1) <= magnitude < 10^S; 0 for zero
-  char digit[max_decimal_digits];  ///< ASCII '0'..'9', D1 first; only `count` are set
+  int count = 0;                  ///< number of digits held in `digit`; 0 means the result is zero
+  int exponent = 0;               ///< S, with 10^(S-1) <= magnitude < 10^S; 0 for zero
+  char digit[max_decimal_digits]; ///< ASCII '0'..'9', D1 first; only `count` are set
 
   [[nodiscard]] bool is_zero() const noexcept { return count == 0; }
 
@@ -72,9 +72,9 @@ struct DecimalDigits {
 
 /// A cut rounded to nearest: `count` digits D1...Dn as an integer and the exponent S.
 struct RoundedDigits {
-  std::uint64_t digits = 0;  ///< 10^(count-1) <= digits < 10^count
+  std::uint64_t digits = 0; ///< 10^(count-1) <= digits < 10^count
   int count = 0;
-  int exponent = 0;  ///< S of the rounded magnitude
+  int exponent = 0; ///< S of the rounded magnitude
 };
 
 /// c rounded to its c.count digits, exact halfway values by `tie`. A carry out of D1
@@ -91,4 +91,4 @@ struct RoundedDigits {
   return r;
 }
 
-}  // namespace recio
+} // namespace recio

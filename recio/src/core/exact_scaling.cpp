@@ -16,7 +16,7 @@ int width_of(std::uint64_t v) noexcept { return static_cast<int>(std::bit_width(
 struct Binary {
   std::uint64_t mantissa;
   int exponent;
-  int floor_log2;  // floor(log2 |x|)
+  int floor_log2; // floor(log2 |x|)
 };
 
 Binary binary_of(double x) noexcept {
@@ -81,7 +81,7 @@ DroppedPart dropped_bits(const Wide& value, int s) noexcept {
 // What a remainder r of a division by d is, against d / 2.
 DroppedPart dropped_remainder(uint128 r, uint128 d) noexcept {
   if (r == 0) return DroppedPart::zero;
-  const uint128 other = d - r;  // compare r with d - r: no overflow for any d
+  const uint128 other = d - r; // compare r with d - r: no overflow for any d
   if (r < other) return DroppedPart::below_half;
   return r == other ? DroppedPart::half : DroppedPart::above_half;
 }
@@ -89,7 +89,7 @@ DroppedPart dropped_remainder(uint128 r, uint128 d) noexcept {
 // floor(e x log10(2)) for |e| <= 2620.
 int floor_log10_pow2(int e) noexcept { return (e * 315653) >> 20; }
 
-}  // namespace
+} // namespace
 
 bool scale_exact(double x, int k, ScaledValue& out) noexcept {
   if (k > max_scaling_power || k < -max_scaling_power) return false;
@@ -221,4 +221,4 @@ void write_digits(char* out, std::uint64_t v, int count) noexcept {
   if (count == 1) *--p = static_cast<char>('0' + small % 10);
 }
 
-}  // namespace recio
+} // namespace recio

@@ -32,16 +32,16 @@ inline OddBinary odd_binary(double x) noexcept {
 /// What cutting a scaled value down to an integer dropped, measured against half a unit
 /// of the integer's last digit. This is all a rounding to nearest needs to know.
 enum class DroppedPart : std::uint8_t {
-  zero,        ///< nothing: the integer is the exact value
-  below_half,  ///< more than nothing, less than half a unit
-  half,        ///< exactly half a unit: the value lies halfway between two integers
-  above_half   ///< more than half a unit, less than one
+  zero,       ///< nothing: the integer is the exact value
+  below_half, ///< more than nothing, less than half a unit
+  half,       ///< exactly half a unit: the value lies halfway between two integers
+  above_half  ///< more than half a unit, less than one
 };
 
 /// |x| x 10^k as its integer part and what lies beyond it.
 struct ScaledValue {
-  std::uint64_t whole = 0;                  ///< floor(|x| x 10^k)
-  DroppedPart dropped = DroppedPart::zero;  ///< |x| x 10^k - whole, against 1/2
+  std::uint64_t whole = 0;                 ///< floor(|x| x 10^k)
+  DroppedPart dropped = DroppedPart::zero; ///< |x| x 10^k - whole, against 1/2
 };
 
 /// Largest |k| that scale_exact takes: 5^k must fit in 128 bits.
@@ -56,10 +56,10 @@ bool scale_exact(double x, int k, ScaledValue& out) noexcept;
 
 /// |x| cut (not rounded) to its first n significant digits.
 struct CutDigits {
-  std::uint64_t digits = 0;                 ///< D1...Dn as an integer: 10^(n-1) <= digits < 10^n
-  int count = 0;                            ///< n
-  int exponent = 0;                         ///< S0 with 10^(S0-1) <= |x| < 10^S0
-  DroppedPart dropped = DroppedPart::zero;  ///< the digits after Dn, against half a unit of Dn
+  std::uint64_t digits = 0;                ///< D1...Dn as an integer: 10^(n-1) <= digits < 10^n
+  int count = 0;                           ///< n
+  int exponent = 0;                        ///< S0 with 10^(S0-1) <= |x| < 10^S0
+  DroppedPart dropped = DroppedPart::zero; ///< the digits after Dn, against half a unit of Dn
 };
 
 /// Most significant digits a CutDigits holds (10^18 < 2^63).
@@ -76,8 +76,8 @@ bool cut_significant(double x, int n, CutDigits& out) noexcept;
   const std::uint64_t last = c.digits % 10;
   DroppedPart dropped = DroppedPart::above_half;
   if (last < 5) {
-    dropped = (last == 0 && c.dropped == DroppedPart::zero) ? DroppedPart::zero
-                                                            : DroppedPart::below_half;
+    dropped =
+        (last == 0 && c.dropped == DroppedPart::zero) ? DroppedPart::zero : DroppedPart::below_half;
   } else if (last == 5 && c.dropped == DroppedPart::zero) {
     dropped = DroppedPart::half;
   }
@@ -95,4 +95,4 @@ bool cut_significant(double x, int n, CutDigits& out) noexcept;
 /// Writes the `count` low-order decimal digits of v, most significant first, to out.
 void write_digits(char* out, std::uint64_t v, int count) noexcept;
 
-}  // namespace recio
+} // namespace recio

@@ -178,7 +178,7 @@ struct SmallDigits {
   }
 };
 
-}  // namespace
+} // namespace
 
 void layout_f(char* out, int w, int d, double x, TieRule tie) noexcept {
   if (w <= 0) return;
@@ -367,4 +367,4 @@ void layout_real24(char* out, double x) noexcept {
   *p++ = static_cast<char>('0' + magnitude % 10);
 }
 
-}  // namespace recio
+} // namespace recio

@@ -51,4 +51,4 @@ inline constexpr int real24_width = 24;
 /// " -Infinity", each padded with blanks.
 void layout_real24(char* out, double x) noexcept;
 
-}  // namespace recio
+} // namespace recio

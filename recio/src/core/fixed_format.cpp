@@ -74,12 +74,13 @@ public:
         int d = 0;
         if (eat('.')) d = digits();
         out.push_back({c == 'F' ? FixedFormat::Kind::fixed : FixedFormat::Kind::general,
-                       number < 1 ? 1 : number, w, d, {}});
+                       number < 1 ? 1 : number,
+                       w,
+                       d,
+                       {}});
         break;
       }
-      case 'X':
-        out.push_back({FixedFormat::Kind::skip, number < 1 ? 1 : number, 0, 0, {}});
-        break;
+      case 'X': out.push_back({FixedFormat::Kind::skip, number < 1 ? 1 : number, 0, 0, {}}); break;
       case 'P':
         // A scale factor may stand directly before the descriptor it applies to.
         out.push_back({FixedFormat::Kind::scale, number < 0 && !negative ? 0 : number, 0, 0, {}});
@@ -200,15 +201,15 @@ struct GroupPlan {
     FixedFormat::Kind kind;
     int width;
     int digits;
-    int scale;  // no_scale: the factor in force
+    int scale; // no_scale: the factor in force
   };
   static constexpr int no_scale = std::numeric_limits<int>::min();
   static constexpr int max_steps = 16;
   Step step[max_steps];
   int steps = 0;
-  std::size_t trailing_skip = 0;  // columns skipped after the last step of a pass
-  int last_scale = no_scale;      // the factor the group leaves in force
-  std::size_t close = 0;          // index of the group's closing parenthesis
+  std::size_t trailing_skip = 0; // columns skipped after the last step of a pass
+  int last_scale = no_scale;     // the factor the group leaves in force
+  std::size_t close = 0;         // index of the group's closing parenthesis
 
   // Prepares the group opening at `open`; false when its contents do not qualify.
   bool prepare(const FixedFormat::Descriptor* list, std::size_t size, std::size_t open) {
@@ -247,8 +248,7 @@ LayoutStop put_record(RecordSink& sink, std::string_view record, bool last) {
 }
 
 template <typename Items>
-LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie,
-                   RecordSink& sink) {
+LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSink& sink) {
   // The descriptor list is read through locals: the calls below could, as far as the
   // compiler knows, change the vector, which would make it reload both on every step.
   const FixedFormat::Descriptor* const list = format.descriptors().data();
@@ -373,13 +373,13 @@ LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie,
 
 } // namespace
 
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> items,
-                           TieRule tie, RecordSink& sink) {
+LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
+                           RecordSink& sink) {
   return lay_out(format, items, tie, sink);
 }
 
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals,
-                           TieRule tie, RecordSink& sink) {
+LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
+                           RecordSink& sink) {
   return lay_out(format, RealRun{reals}, tie, sink);
 }
 

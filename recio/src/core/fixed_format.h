@@ -22,19 +22,19 @@ public:
 
 /// Why a write statement's layout stopped.
 enum class LayoutStop : std::uint8_t {
-  done,          ///< every item was laid out and every record taken
-  sink_refused,  ///< the sink refused a record
-  item_mismatch  ///< an item that does not suit its descriptor (text under F or G)
+  done,         ///< every item was laid out and every record taken
+  sink_refused, ///< the sink refused a record
+  item_mismatch ///< an item that does not suit its descriptor (text under F or G)
 };
 
 /// Interprets `format` over `items` and hands each record to `sink`. G fields under a
 /// scale factor of 1 use the scaled layout; `tie` decides exact halfway cases.
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> items,
-                           TieRule tie, RecordSink& sink);
+LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
+                           RecordSink& sink);
 
 /// The same statement whose items are the consecutive 4-byte reals of `reals` (an
 /// array section), one item per element, without an OutItem for each of them.
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals,
-                           TieRule tie, RecordSink& sink);
+LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
+                           RecordSink& sink);
 
 } // namespace recio

@@ -34,10 +34,10 @@ struct PowerCeilings {
 
   PowerCeilings() noexcept {
     for (int j = first; j <= highest_u + 1; ++j) {
-      double c = pow10_double_of(j);  // below 10^0, the double nearest 10^j
+      double c = pow10_double_of(j); // below 10^0, the double nearest 10^j
       if (j < 0) {
         ScaledValue v;
-        scale_exact(c, -j, v);  // floor(c x 10^-j) is 0 exactly when c < 10^j
+        scale_exact(c, -j, v); // floor(c x 10^-j) is 0 exactly when c < 10^j
         if (v.whole == 0) c = std::nextafter(c, 1.0);
       }
       at_least[j - first] = std::bit_cast<std::uint64_t>(c);
@@ -72,16 +72,16 @@ void store8(char* out, std::uint64_t bytes) noexcept {
   }
 }
 
-}  // namespace
+} // namespace
 
 bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   constexpr int d = 7;
-  constexpr int n = d + 1;  // the exponent form's digits; the fixed form keeps d
+  constexpr int n = d + 1; // the exponent form's digits; the fixed form keeps d
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7ffU);
-  if (biased == 0 || biased == 0x7ff) return false;  // zero, subnormal, infinite, NaN
+  if (biased == 0 || biased == 0x7ff) return false; // zero, subnormal, infinite, NaN
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int e = biased - 1075;  // |x| = m x 2^e
+  const int e = biased - 1075; // |x| = m x 2^e
   const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
 
   // 2^(e+52) <= |x| < 2^(e+53) puts the exponent u at the estimate or one above it.
@@ -97,12 +97,12 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   // alone: what was cut is zero, below, at or above half a unit.
   const int k = n - u;
   std::uint32_t q = 0;
-  std::uint64_t cut_top = 0;   // the cut bits, highest first
-  bool cut_rest = false;       // any cut bit below the 64 in cut_top
+  std::uint64_t cut_top = 0; // the cut bits, highest first
+  bool cut_rest = false;     // any cut bit below the 64 in cut_top
   if ((m & ((std::uint64_t{1} << 29) - 1)) == 0 && k <= max_pow5_40) {
     // A 4-byte real: its 24-bit significand times 5^k stays below 2^64.
     const std::uint64_t p = (m >> 29) * pow5_u64_of(k);
-    const int s = -(e + 29 + k);  // at most about 41; 0 or less from 2^23 up (an integer)
+    const int s = -(e + 29 + k); // at most about 41; 0 or less from 2^23 up (an integer)
     if (s > 0) {
       q = static_cast<std::uint32_t>(p >> s);
       cut_top = p << (64 - s);
@@ -111,7 +111,7 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
     }
   } else {
     const uint128 p = static_cast<uint128>(m) * pow5_u64_of(k);
-    const int s = -(e + k);  // from 26 (|x| near 10^8) to about 90 (near 10^-19)
+    const int s = -(e + k); // from 26 (|x| near 10^8) to about 90 (near 10^-19)
     q = static_cast<std::uint32_t>(p >> s);
     const uint128 cut_bits = p << (128 - s);
     cut_top = static_cast<std::uint64_t>(cut_bits >> 64);
@@ -135,8 +135,7 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   }
   const std::uint32_t last = q % 10;
   const std::uint32_t cut_short = q / 10;
-  const bool short_up =
-      last > 5 || (last == 5 && (cut_nonzero || away || (cut_short & 1U) != 0));
+  const bool short_up = last > 5 || (last == 5 && (cut_nonzero || away || (cut_short & 1U) != 0));
   std::uint32_t short_digits = cut_short + (short_up ? 1U : 0U);
   int short_u = u;
   if (short_digits == 10000000U) {
@@ -176,4 +175,4 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   return true;
 }
 
-}  // namespace recio
+} // namespace recio

@@ -13,4 +13,4 @@ namespace recio {
 /// nothing for any other x; the caller then takes the general layout.
 bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept;
 
-}  // namespace recio
+} // namespace recio

@@ -50,7 +50,10 @@ const CharSet& blanks(const FreeRules& rules) {
 class Scanner {
 public:
   Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
-      : source_(source), rec_(first), rules_(rules), number_stops_(number_stops(rules)),
+      : source_(source),
+        rec_(first),
+        rules_(rules),
+        number_stops_(number_stops(rules)),
         blanks_(blanks(rules)) {}
 
   // `Items` is a list of FreeItems or a run of reals that hands out one item each.
@@ -267,7 +270,6 @@ private:
     }
   }
 
-
   FreeResult assign(const FreeItem& item, std::string_view value, bool quoted) {
     switch (item.kind) {
     case FreeItem::Kind::text: {
@@ -309,9 +311,9 @@ private:
   const CharSet& number_stops_;
   const CharSet& blanks_;
   SourceResult last_source_ = SourceResult::record;
-  std::uint64_t records_taken_ = 0;  // records taken after the statement's first
-  std::uint64_t value_record_ = 0;   // records_taken_ when the current value began
-  bool after_comma_ = true;  // a comma before any value is a null value
+  std::uint64_t records_taken_ = 0; // records taken after the statement's first
+  std::uint64_t value_record_ = 0;  // records_taken_ when the current value began
+  bool after_comma_ = true;         // a comma before any value is a null value
   bool null_ = false;
   bool slash_ = false;
   std::uint64_t repeat_left_ = 0;

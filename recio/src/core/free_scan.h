@@ -13,9 +13,9 @@ namespace recio {
 
 /// What a record source hands a free-format statement.
 enum class SourceResult : std::uint8_t {
-  record,  ///< the next record
-  end,     ///< no record left
-  refused  ///< the record could not be read; the source keeps why
+  record, ///< the next record
+  end,    ///< no record left
+  refused ///< the record could not be read; the source keeps why
 };
 
 /// Where a free-format statement takes its records from.
@@ -28,28 +28,28 @@ public:
 
 /// The lexical conventions of one convention set.
 struct FreeRules {
-  bool cr_is_blank = false;            ///< records of a file: CR counts as a blank
-  bool lf_is_blank = false;            ///< reads from text: LF counts as a blank
-  bool paren_ends_token = true;        ///< ")" ends a number token
-  bool star_value_is_repeat = false;   ///< a value beginning with "*" is a bad repeat count
+  bool cr_is_blank = false;          ///< records of a file: CR counts as a blank
+  bool lf_is_blank = false;          ///< reads from text: LF counts as a blank
+  bool paren_ends_token = true;      ///< ")" ends a number token
+  bool star_value_is_repeat = false; ///< a value beginning with "*" is a bad repeat count
 };
 
 /// Why a free-format statement stopped.
 enum class FreeStop : std::uint8_t {
-  done,            ///< every item was served
-  end_of_file,     ///< no record left while a value was needed
-  read_refused,    ///< the source refused a record
-  unclosed_quote,  ///< a quoted value ran into the end of the records
-  value_too_long,  ///< a text value of more than 2049 characters
-  quoted_number,   ///< a quoted value given for a number item
-  bad_repeat,      ///< a zero repeat count, a "*" without a count (see FreeRules)
-  bad_value        ///< a number token refused by the number scanner: see `scan`
+  done,           ///< every item was served
+  end_of_file,    ///< no record left while a value was needed
+  read_refused,   ///< the source refused a record
+  unclosed_quote, ///< a quoted value ran into the end of the records
+  value_too_long, ///< a text value of more than 2049 characters
+  quoted_number,  ///< a quoted value given for a number item
+  bad_repeat,     ///< a zero repeat count, a "*" without a count (see FreeRules)
+  bad_value       ///< a number token refused by the number scanner: see `scan`
 };
 
 /// The outcome of one free-format statement.
 struct FreeResult {
   FreeStop stop = FreeStop::done;
-  ScanError scan = ScanError::none;  ///< why the token was refused, for bad_value
+  ScanError scan = ScanError::none; ///< why the token was refused, for bad_value
   /// The text of the value that stopped the statement (its first 61 characters at most,
   /// enough to show that it was longer than 60); empty at end of file or a refused read.
   std::string value;

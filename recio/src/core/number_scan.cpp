@@ -38,11 +38,9 @@ constexpr bool is_number_character(char c) {
 
 // True when [p, end) spells `word` (lower case) in any letter case.
 bool equals_word(const char* p, const char* end, std::string_view word) {
-  if (static_cast<std::size_t>(end - p) != word.size())
-    return false;
+  if (static_cast<std::size_t>(end - p) != word.size()) return false;
   for (char w : word)
-    if (lower(*p++) != w)
-      return false;
+    if (lower(*p++) != w) return false;
   return true;
 }
 
@@ -71,24 +69,17 @@ template <std::size_t Capacity>
 const char* read_digits(const char* p, const char* end, Significand<Capacity>& s, bool fraction) {
   const char* const first = p;
   if (s.count == 0) {
-    while (p != end && *p == '0')
-      ++p;
-    if (fraction)
-      s.scale -= p - first;
+    while (p != end && *p == '0') ++p;
+    if (fraction) s.scale -= p - first;
   }
   const char* const kept = p;
-  while (p != end && is_digit(*p) && s.count < Capacity)
-    s.digits[s.count++] = *p++;
-  if (fraction)
-    s.scale -= p - kept;
+  while (p != end && is_digit(*p) && s.count < Capacity) s.digits[s.count++] = *p++;
+  if (fraction) s.scale -= p - kept;
   const char* const dropped = p;
   for (; p != end && is_digit(*p); ++p)
-    if (*p != '0')
-      s.inexact = true;
-  if (!fraction)
-    s.scale += p - dropped;
-  if (p != first)
-    s.any_digit = true;
+    if (*p != '0') s.inexact = true;
+  if (!fraction) s.scale += p - dropped;
+  if (p != first) s.any_digit = true;
   return p;
 }
 
@@ -96,8 +87,7 @@ const char* read_digits(const char* p, const char* end, Significand<Capacity>& s
 template <std::size_t Capacity>
 const char* read_mantissa(const char* p, const char* end, Significand<Capacity>& s) {
   p = read_digits(p, end, s, false);
-  if (p != end && *p == '.')
-    p = read_digits(p + 1, end, s, true);
+  if (p != end && *p == '.') p = read_digits(p + 1, end, s, true);
   return p;
 }
 
@@ -105,8 +95,7 @@ const char* read_mantissa(const char* p, const char* end, Significand<Capacity>&
 const char* read_exponent_digits(const char* p, const char* end, std::int64_t& value) {
   std::int64_t v = 0;
   for (; p != end && is_digit(*p); ++p)
-    if (v < exponent_cap)
-      v = v * 10 + (*p - '0');
+    if (v < exponent_cap) v = v * 10 + (*p - '0');
   value = v;
   return p;
 }
@@ -130,9 +119,9 @@ template <> struct DecimalRange<float> {
 // past the longest decimal expansion of a halfway point between two neighbouring T values,
 // the marked value rounds exactly as the full one would. Returns false when the magnitude
 // rounds beyond the largest finite T.
-template <class T, std::size_t Capacity>
-bool to_binary(Significand<Capacity>& s, std::int64_t exponent, bool negative, bool sticky,
-               T& out) {
+template <class T, std::size_t Capacity> bool to_binary(Significand<Capacity>& s,
+                                                        std::int64_t exponent, bool negative,
+                                                        bool sticky, T& out) {
   const T sign = negative ? T(-1) : T(1);
   if (s.count == 0) {
     out = std::copysign(T(0), sign);
@@ -140,8 +129,7 @@ bool to_binary(Significand<Capacity>& s, std::int64_t exponent, bool negative, b
   }
   std::int64_t scale = s.scale + exponent;
   const std::int64_t order = scale + static_cast<std::int64_t>(s.count);
-  if (order >= DecimalRange<T>::overflow_order)
-    return false;
+  if (order >= DecimalRange<T>::overflow_order) return false;
   if (order <= DecimalRange<T>::zero_order) {
     out = std::copysign(T(0), sign);
     return true;
@@ -163,8 +151,7 @@ bool to_binary(Significand<Capacity>& s, std::int64_t exponent, bool negative, b
   assert(parsed.ptr == written.ptr);
   if (parsed.ec == std::errc::result_out_of_range) {
     // Reported both for overflow and for underflow; the decimal order tells them apart.
-    if (order > 0)
-      return false;
+    if (order > 0) return false;
     value = T(0);
   } else if (std::isinf(value)) {
     return false;
@@ -187,22 +174,18 @@ ScanError lexical_fault(std::string_view token) {
       continue;
     }
     if (is_sign(c)) {
-      if (after_sign)
-        return ScanError::sign_after_sign;
+      if (after_sign) return ScanError::sign_after_sign;
       after_sign = true;
       digit_since_mark = false;
       continue;
     }
     after_sign = false;
     if (c == '.') {
-      if (point)
-        return ScanError::second_point;
+      if (point) return ScanError::second_point;
       point = true;
     } else if (is_exponent_letter(c)) {
-      if (letter)
-        return ScanError::second_exponent_letter;
-      if (!digit_since_mark)
-        return ScanError::letter_without_digit;
+      if (letter) return ScanError::second_exponent_letter;
+      if (!digit_since_mark) return ScanError::letter_without_digit;
       letter = true;
     } else if (is_word_letter(c)) {
       return ScanError::misplaced_word_letter;
@@ -239,10 +222,10 @@ constexpr std::size_t real4_digits = 10;
 // rounding boundary to decide) takes the general path, which decides every token, so
 // the fast path never changes a result, only how soon it is known.
 struct PlainNumber {
-  std::uint64_t digits = 0;  // the kept significant digits as an integer
-  int scale = 0;             // the value is digits x 10^scale
+  std::uint64_t digits = 0; // the kept significant digits as an integer
+  int scale = 0;            // the value is digits x 10^scale
   bool negative = false;
-  bool dropped_nonzero = false;  // a nonzero digit beyond the kept ones
+  bool dropped_nonzero = false; // a nonzero digit beyond the kept ones
 };
 
 // Eight characters read as one little-endian word, first character lowest.
@@ -268,7 +251,7 @@ int leading_digits(std::uint64_t chunk) {
 std::uint64_t digits_value(std::uint64_t chunk, int n) {
   const std::uint64_t keep = n == 0 ? 0 : ~std::uint64_t{0};
   std::uint64_t v = ((chunk - 0x3030303030303030ULL) << ((64 - 8 * n) & 63)) & keep;
-  v = v * 10 + (v >> 8);  // each 16-bit lane: the value of two digits
+  v = v * 10 + (v >> 8); // each 16-bit lane: the value of two digits
   v = ((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL +
        ((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL) >>
       32;
@@ -288,14 +271,14 @@ std::uint64_t low_bytes(int n) {
 // The top bit of each byte that is a decimal digit.
 std::uint64_t digit_bytes(std::uint64_t chunk) {
   const std::uint64_t seven = chunk & low7;
-  const std::uint64_t from_0 = seven + 0x5050505050505050ULL;  // top bit: >= '0'
-  const std::uint64_t from_colon = seven + 0x4646464646464646ULL;  // top bit: > '9'
+  const std::uint64_t from_0 = seven + 0x5050505050505050ULL;     // top bit: >= '0'
+  const std::uint64_t from_colon = seven + 0x4646464646464646ULL; // top bit: > '9'
   return from_0 & ~from_colon & ~chunk & high1;
 }
 
 // The top bit of each byte that is a decimal point.
 std::uint64_t point_bytes(std::uint64_t chunk) {
-  const std::uint64_t x = chunk ^ 0x2E2E2E2E2E2E2E2EULL;  // zero bytes where '.' stood
+  const std::uint64_t x = chunk ^ 0x2E2E2E2E2E2E2E2EULL; // zero bytes where '.' stood
   return ~(((x & low7) + low7) | x) & high1;
 }
 
@@ -304,22 +287,17 @@ std::uint64_t point_bytes(std::uint64_t chunk) {
 // after them, ends it). 0 when the mantissa is longer, holds a second point, or the
 // text has fewer than 8 characters left; the digits are then read in runs.
 [[gnu::always_inline]] inline int short_mantissa(const char* p, const char* end) {
-  if constexpr (std::endian::native != std::endian::little)
-    return 0;
-  if (end - p < 8)
-    return 0;
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  if (end - p < 8) return 0;
   const std::uint64_t chunk = load8(p);
   const std::uint64_t digits = digit_bytes(chunk);
   const std::uint64_t points = point_bytes(chunk);
   const std::uint64_t others = ~(digits | points) & high1;
   const int length = others == 0 ? 8 : std::countr_zero(others) / 8;
-  if (length == 0)
-    return 0;
+  if (length == 0) return 0;
   const std::uint64_t points_inside = points & low_bytes(length);
-  if ((points_inside & (points_inside - 1)) != 0)
-    return 0;  // a second point
-  if (length == 8 && end - p > 8 && (is_digit(p[8]) || p[8] == '.'))
-    return 0;
+  if ((points_inside & (points_inside - 1)) != 0) return 0; // a second point
+  if (length == 8 && end - p > 8 && (is_digit(p[8]) || p[8] == '.')) return 0;
   return length;
 }
 
@@ -335,9 +313,9 @@ constexpr std::array<bool, 256> starts_exponent = [] {
 
 // The digits of a mantissa gathered so far.
 struct DigitCount {
-  int kept = 0;      // significant digits in w: leading zeros do not count
-  int consumed = 0;  // digits of the current run read, leading zeros included
-  int dropped = 0;   // digits of the current run beyond the kept ones
+  int kept = 0;     // significant digits in w: leading zeros do not count
+  int consumed = 0; // digits of the current run read, leading zeros included
+  int dropped = 0;  // digits of the current run beyond the kept ones
 };
 
 // Reads the run of digits at p into w, keeping significant digits while fewer than
@@ -357,8 +335,7 @@ template <int Capacity>
       const int n = leading_digits(chunk);
       const int zeros =
           c.kept != 0 ? 0 : std::min(n, std::countr_zero(chunk ^ 0x3030303030303030ULL) / 8);
-      if (c.kept + n - zeros > Capacity)
-        break;
+      if (c.kept + n - zeros > Capacity) break;
       w = w * pow10_u64[n] + digits_value(chunk, n);
       c.kept += n - zeros;
       p += n;
@@ -371,8 +348,7 @@ template <int Capacity>
   }
   int dropped = 0;
   for (; p != end && is_digit(*p); ++p) {
-    if (c.kept == 0 && *p == '0')
-      continue;  // a leading zero
+    if (c.kept == 0 && *p == '0') continue; // a leading zero
     if (c.kept < Capacity) {
       w = w * 10 + static_cast<std::uint64_t>(*p - '0');
       ++c.kept;
@@ -390,12 +366,11 @@ template <int Capacity>
 // [p, end): sign, digits with at most one point, then E/D/Q with an optional sign and
 // digits, or a sign and digits. Returns where the number stops, which the caller checks
 // for the end of the token, or nullptr when the text there is not a plain number.
-template <int Capacity>
-[[gnu::always_inline]] inline const char* read_plain(const char* p, const char* const end,
-                                                     PlainNumber& out) {
+template <int Capacity> [[gnu::always_inline]] inline const char* read_plain(const char* p,
+                                                                             const char* const end,
+                                                                             PlainNumber& out) {
   static_assert(Capacity >= 8 && Capacity <= 19, "one word of digits must fit");
-  if (p == end)
-    return nullptr;
+  if (p == end) return nullptr;
   // The sign is taken without a branch: it is as often there as not.
   out.negative = *p == '-';
   p += (*p == '-') | (*p == '+');
@@ -416,8 +391,7 @@ template <int Capacity>
       --count;
       scale = -(length - 1 - at);
     }
-    if (count == 0)
-      return nullptr;  // a lone point
+    if (count == 0) return nullptr; // a lone point
     w = digits_value(digits, count);
     p += length;
   } else {
@@ -432,8 +406,7 @@ template <int Capacity>
       scale -= c.consumed - c.dropped;
       any_digit |= c.consumed != 0;
     }
-    if (!any_digit)
-      return nullptr;
+    if (!any_digit) return nullptr;
   }
   if (p != end && starts_exponent[static_cast<unsigned char>(*p)]) {
     // A sign needs digits after it, whether it follows a letter or stands alone.
@@ -443,17 +416,14 @@ template <int Capacity>
       digit_needed = p != end && is_sign(*p);
     }
     bool exponent_negative = false;
-    if (digit_needed)
-      exponent_negative = *p++ == '-';
+    if (digit_needed) exponent_negative = *p++ == '-';
     const char* const digits = p;
     int exponent = 0;
     for (; p != end && is_digit(*p); ++p) {
-      if (p - digits >= 4)
-        return nullptr; // beyond any exponent the fast path takes
+      if (p - digits >= 4) return nullptr; // beyond any exponent the fast path takes
       exponent = exponent * 10 + (*p - '0');
     }
-    if (digit_needed && p == digits)
-      return nullptr;
+    if (digit_needed && p == digits) return nullptr;
     scale += exponent_negative ? -exponent : exponent;
   }
   out.digits = w;
@@ -471,13 +441,12 @@ template <int Capacity>
 const char* plain_real8(const char* first, const char* last, double& out) {
   PlainNumber n;
   const char* const stop = read_plain<19>(first, last, n);
-  if (stop == nullptr || n.dropped_nonzero)
-    return nullptr;
+  if (stop == nullptr || n.dropped_nonzero) return nullptr;
   double v = 0.0;
   if (n.digits != 0) {
     if (n.digits <= (std::uint64_t{1} << 53) && n.scale >= -pow10_double_last &&
         n.scale <= pow10_double_last) {
-      const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // < 2^63
+      const double w = static_cast<double>(static_cast<std::int64_t>(n.digits)); // < 2^63
       v = n.scale >= 0 ? w * pow10_double_of(n.scale) : w / pow10_double_of(-n.scale);
     } else {
       // At most 20 digits, "e" and a sign and 11 digits of exponent: 40 bytes are ample.
@@ -487,8 +456,7 @@ const char* plain_real8(const char* first, const char* last, double& out) {
       *p++ = 'e';
       p = std::to_chars(p, token + sizeof token, n.scale).ptr;
       const auto r = std::from_chars(token, p, v, std::chars_format::scientific);
-      if (r.ec != std::errc{} || std::isinf(v) || v == 0.0)
-        return nullptr;
+      if (r.ec != std::errc{} || std::isinf(v) || v == 0.0) return nullptr;
     }
   }
   out = n.negative ? -v : v;
@@ -506,20 +474,17 @@ const char* plain_real8(const char* first, const char* last, double& out) {
 const char* plain_real4(const char* first, const char* last, float& out) {
   PlainNumber n;
   const char* const stop = read_plain<10>(first, last, n);
-  if (stop == nullptr)
-    return nullptr;
+  if (stop == nullptr) return nullptr;
   float v = 0.0f;
   if (n.digits != 0) {
-    if (n.scale < -pow10_double_last || n.scale > pow10_double_last)
-      return nullptr;
-    const double w = static_cast<double>(static_cast<std::int64_t>(n.digits));  // below 2^63
+    if (n.scale < -pow10_double_last || n.scale > pow10_double_last) return nullptr;
+    const double w = static_cast<double>(static_cast<std::int64_t>(n.digits)); // below 2^63
     const double d = w * pow10_double_of(n.scale);
     constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
     constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
     constexpr std::uint64_t margin = 8;
     const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & low_bits;
-    if (low - (halfway - margin) <= 2 * margin)
-      return nullptr;
+    if (low - (halfway - margin) <= 2 * margin) return nullptr;
     v = static_cast<float>(d);
   }
   out = n.negative ? -v : v;
@@ -538,12 +503,10 @@ const char* scan_plain_real4(const char* first, const char* last, float& value) 
 
 Real8Scan scan_real8(std::string_view token) noexcept {
   const char* const last = token.data() + token.size();
-  if (double v = 0.0; plain_real8(token.data(), last, v) == last)
-    return {v, ScanError::none};
+  if (double v = 0.0; plain_real8(token.data(), last, v) == last) return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
-  if (p == end)
-    return {0.0, ScanError::missing_digit};
+  if (p == end) return {0.0, ScanError::missing_digit};
 
   if (is_logical_letter(p[0]) || (p[0] == '.' && token.size() > 1 && is_logical_letter(p[1]))) {
     const char letter = p[0] == '.' ? p[1] : p[0];
@@ -551,10 +514,8 @@ Real8Scan scan_real8(std::string_view token) noexcept {
   }
 
   bool negative = false;
-  if (is_sign(*p))
-    negative = *p++ == '-';
-  if (p != end && is_word_letter(*p))
-    return real8_word(p, end, negative);
+  if (is_sign(*p)) negative = *p++ == '-';
+  if (p != end && is_word_letter(*p)) return real8_word(p, end, negative);
 
   // The fast path parses the number grammar directly. A token that parses completely
   // keeps every lexical rule, so those rules are only checked once the parse stops early,
@@ -575,8 +536,7 @@ Real8Scan scan_real8(std::string_view token) noexcept {
     }
   }
   if (!s.any_digit || p != end) {
-    if (ScanError fault = lexical_fault(token); fault != ScanError::none)
-      return {0.0, fault};
+    if (ScanError fault = lexical_fault(token); fault != ScanError::none) return {0.0, fault};
     return {0.0, s.any_digit ? ScanError::characters_after_number : ScanError::no_mantissa_digit};
   }
 
@@ -590,21 +550,17 @@ Int32Scan scan_int32(std::string_view token) noexcept {
   const char* p = token.data();
   const char* const end = p + token.size();
   bool negative = false;
-  if (p != end && is_sign(*p))
-    negative = *p++ == '-';
+  if (p != end && is_sign(*p)) negative = *p++ == '-';
 
   // Magnitudes are tracked up to just past 2^31; any larger one is out of range anyway.
   constexpr std::uint64_t past_range = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
   for (; p != end; ++p) {
-    if (!is_digit(*p))
-      return {0, ScanError::integer_invalid_character};
-    if (magnitude < past_range)
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (!is_digit(*p)) return {0, ScanError::integer_invalid_character};
+    if (magnitude < past_range) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
   }
   const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
-  if (magnitude > limit)
-    return {0, ScanError::integer_out_of_range};
+  if (magnitude > limit) return {0, ScanError::integer_out_of_range};
   const std::int64_t value =
       negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   return {static_cast<std::int32_t>(value), ScanError::none};
@@ -612,13 +568,11 @@ Int32Scan scan_int32(std::string_view token) noexcept {
 
 Real4Scan scan_real4(std::string_view token) noexcept {
   const char* const last = token.data() + token.size();
-  if (float v = 0.0f; plain_real4(token.data(), last, v) == last)
-    return {v, ScanError::none};
+  if (float v = 0.0f; plain_real4(token.data(), last, v) == last) return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   bool negative = false;
-  if (p != end && is_sign(*p))
-    negative = *p++ == '-';
+  if (p != end && is_sign(*p)) negative = *p++ == '-';
 
   if (p != end && is_word_letter(*p)) {
     if (equals_word(p, end, "inf")) {
@@ -655,8 +609,7 @@ Real4Scan scan_real4(std::string_view token) noexcept {
     // Everything before `p` fitted the grammar; a stray character anywhere after it is the
     // stronger fault.
     for (const char* q = p; q != end; ++q)
-      if (!is_number_character(*q))
-        return {0.0f, ScanError::real4_invalid_character};
+      if (!is_number_character(*q)) return {0.0f, ScanError::real4_invalid_character};
     return {0.0f, s.any_digit ? ScanError::real4_misplaced : ScanError::real4_no_digit};
   }
 

@@ -42,10 +42,10 @@ inline constexpr int pow10_double_last = 22;
 /// 10^-22 to 10^22 as doubles, 10^k at index k + 22: exactly representable from 10^0 up,
 /// the nearest doubles (correctly rounded) below 10^0.
 inline constexpr double pow10_double[2 * pow10_double_last + 1] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
-    1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
-    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
-    1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 /// 10^k as a double for -22 <= k <= 22, from pow10_double.
 [[nodiscard]] constexpr double pow10_double_of(int k) noexcept {
@@ -71,4 +71,4 @@ inline constexpr int pow5_u64_last = 27;
   return static_cast<std::uint64_t>(pow5_u128[static_cast<std::size_t>(k)]);
 }
 
-}  // namespace recio
+} // namespace recio

@@ -1,13 +1,13 @@
 // The system calls of the record I/O layer, in one typed table, and the error they report.
 #pragma once
 
-#include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 
 namespace recio {
 

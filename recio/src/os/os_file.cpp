@@ -1,12 +1,12 @@
 // OS layer: system calls through a replaceable table, retried on EINTR.
 #include "os/os_file.h"
 
-#include <array>
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <climits>
+#include <cstring>
 
 namespace recio {
 namespace {
@@ -28,14 +28,14 @@ int sys_sigaction(int signal, const struct sigaction* action, struct sigaction* 
   return ::sigaction(signal, action, old);
 }
 
-constexpr OsCalls default_calls{sys_open,  sys_read,   sys_write,  sys_lseek, sys_ftruncate,
-                                sys_close, sys_fstat,  sys_stat,   sys_fcntl, sys_dup2,
-                                sys_isatty, sys_getcwd, sys_poll, sys_sigaction};
+constexpr OsCalls default_calls{sys_open,   sys_read,   sys_write, sys_lseek,    sys_ftruncate,
+                                sys_close,  sys_fstat,  sys_stat,  sys_fcntl,    sys_dup2,
+                                sys_isatty, sys_getcwd, sys_poll,  sys_sigaction};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
-    "open", "read", "write", "lseek", "ftruncate", "close",
-    "fstat", "stat", "fcntl", "dup2", "isatty", "getcwd", "poll", "sigaction"};
+    "open", "read",  "write", "lseek",  "ftruncate", "close", "fstat",
+    "stat", "fcntl", "dup2",  "isatty", "getcwd",    "poll",  "sigaction"};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
@@ -90,7 +90,9 @@ OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& f
 // give or take yet: the layer waits for it, as for any blocking descriptor.
 bool waited_for(int fd, short events) noexcept {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  struct pollfd p {fd, events, 0};
+  struct pollfd p {
+    fd, events, 0
+  };
   return retry_after_signal([&] { return calls.poll(&p, 1, -1); }) >= 0;
 }
 
@@ -122,8 +124,8 @@ OsResult OsFile::write_all(const void* buf, std::size_t count) noexcept {
 }
 
 OsError OsFile::seek_start(std::uint64_t offset) noexcept {
-  off_t r = retry_after_signal(
-      [&] { return calls.lseek(fd_, static_cast<off_t>(offset), SEEK_SET); });
+  off_t r =
+      retry_after_signal([&] { return calls.lseek(fd_, static_cast<off_t>(offset), SEEK_SET); });
   return r < 0 ? OsError::from_errno(OsOp::lseek) : OsError{};
 }
 

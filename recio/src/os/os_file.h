@@ -11,23 +11,23 @@ namespace recio {
 
 /// How an open treats the file's existence.
 enum class Disposition : std::uint8_t {
-  open_existing,  ///< the file must exist
-  open_or_create  ///< a missing file is created empty
+  open_existing, ///< the file must exist
+  open_or_create ///< a missing file is created empty
 };
 
 /// What a descriptor is connected to.
 enum class FileKind : std::uint8_t {
-  regular,    ///< a regular file: it can be cut
-  directory,  ///< a directory: no unit can use it
-  pipe,       ///< a named pipe: read or written, never both, once a transfer shows which
-  other,      ///< a device, a socket, a terminal: written as a stream
-  unknown     ///< the status query was refused
+  regular,   ///< a regular file: it can be cut
+  directory, ///< a directory: no unit can use it
+  pipe,      ///< a named pipe: read or written, never both, once a transfer shows which
+  other,     ///< a device, a socket, a terminal: written as a stream
+  unknown    ///< the status query was refused
 };
 
 /// What a descriptor is connected to, and which file it is.
 struct FileStatus {
   FileKind kind = FileKind::unknown;
-  std::uint64_t device = 0;  ///< with `inode`, the file whatever name reached it
+  std::uint64_t device = 0; ///< with `inode`, the file whatever name reached it
   std::uint64_t inode = 0;
 
   bool same_file(const FileStatus& other) const noexcept {

@@ -10,11 +10,11 @@ namespace recio {
 
 /// One active call frame as the trace shows it.
 struct FrameLine {
-  std::string image;    ///< program or library file name, without directories
-  std::uint64_t pc;     ///< code address (shown as its low 8 hexadecimal digits)
-  std::string routine;  ///< demangled where possible, "Unknown" otherwise
-  std::string line;     ///< line number, or "Unknown"
-  std::string source;   ///< source file name, or "Unknown"
+  std::string image;   ///< program or library file name, without directories
+  std::uint64_t pc;    ///< code address (shown as its low 8 hexadecimal digits)
+  std::string routine; ///< demangled where possible, "Unknown" otherwise
+  std::string line;    ///< line number, or "Unknown"
+  std::string source;  ///< source file name, or "Unknown"
 };
 
 /// The header line: the titles Image, PC, Routine, Line and Source left-justified in

@@ -3,10 +3,10 @@
 
 #include "os/os_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace recio {
 

@@ -14,8 +14,13 @@ constexpr std::size_t output_flush_size = 256 * 1024;
 
 Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
            OsError read_only, FileStatus status)
-    : number_(number), path_(std::move(path)), name_(std::move(name)), form_(form),
-      read_only_(read_only), status_(status), pipe_pending_(status.kind == FileKind::pipe),
+    : number_(number),
+      path_(std::move(path)),
+      name_(std::move(name)),
+      form_(form),
+      read_only_(read_only),
+      status_(status),
+      pipe_pending_(status.kind == FileKind::pipe),
       file_(std::move(file)) {}
 
 std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view line_end,

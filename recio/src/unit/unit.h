@@ -133,7 +133,7 @@ private:
   std::vector<char> in_;
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  std::string spill_;  ///< a record that crosses the end of the buffer
+  std::string spill_; ///< a record that crosses the end of the buffer
 
   // Output held back: to be written at offset position_ - out_.size(). record_ends_
   // holds where in out_ each whole record ends, so that a write refused part way can
@@ -166,8 +166,8 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
 
 /// Outcome of an open attempt before any message is chosen.
 struct OpenAttempt {
-  OsError error;           ///< the refusal, or none
-  bool directory = false;  ///< the name names a directory
+  OsError error;          ///< the refusal, or none
+  bool directory = false; ///< the name names a directory
   /// The unit already connected to the same file (by device and inode, whatever name
   /// reached it), which refused the open; 0 when none did.
   const Unit* connected = nullptr;

@@ -130,12 +130,10 @@ protected:
       for (TieRule tie : {TieRule::to_even, TieRule::away_from_zero}) {
         const RoundedDigits r = round_cut(c, tie);
         const oracle::Decimal want_r = oracle::round_significant(
-            exact, n,
-            tie == TieRule::to_even ? oracle::Tie::to_even : oracle::Tie::away_from_zero);
+            exact, n, tie == TieRule::to_even ? oracle::Tie::to_even : oracle::Tie::away_from_zero);
         if (std::to_string(r.digits) != want_r.digits || r.exponent != want_r.exponent) {
-          ADD_FAILURE() << show(x) << " rounded to " << n << " digits: got " << r.digits
-                        << " e" << r.exponent << ", expected " << want_r.digits << " e"
-                        << want_r.exponent;
+          ADD_FAILURE() << show(x) << " rounded to " << n << " digits: got " << r.digits << " e"
+                        << r.exponent << ", expected " << want_r.digits << " e" << want_r.exponent;
           ++failures_;
         }
       }
@@ -154,8 +152,7 @@ protected:
       const std::string got(fast, 14);
       const std::string want(general, 14);
       if (taken && (got != want || fast[14] != '\x7f')) {
-        ADD_FAILURE() << show(x) << ": dedicated \"" << got << "\", general \"" << want
-                      << "\"";
+        ADD_FAILURE() << show(x) << ": dedicated \"" << got << "\", general \"" << want << "\"";
         if (++failures_ >= 20) return;
       }
     }
@@ -233,8 +230,8 @@ TEST_F(FastDigits, CutsAndRoundingsMatchTheExactExpansion) {
 TEST_F(FastDigits, CutsAtExactHalvesAndPowersOfTen) {
   // Values that are exactly halfway at some digit count (n x 5 x 10^-j in binary) and
   // the doubles around powers of ten, where the exponent estimate is corrected.
-  for (double x : {0.0009765625, 0.015625, 0.0126953125, 999999.5, 1234566.5, 0.11328125,
-                   2.5, 250.0, 9999999.5, 99999995.0, 0.099999994039535522})
+  for (double x : {0.0009765625, 0.015625, 0.0126953125, 999999.5, 1234566.5, 0.11328125, 2.5,
+                   250.0, 9999999.5, 99999995.0, 0.099999994039535522})
     check_cuts(x);
   for (int j = -30; j <= 30; ++j) {
     const double p = std::pow(10.0, j);
@@ -268,7 +265,7 @@ TEST_F(FastDigits, DedicatedG14_7AgreesWithTheGeneralLayout) {
     for (double x : exact_halves(rng_, digits)) {
       check_g14_7(x);
       check_g14_7(-x);
-      check_g14_7(x / 1024);  // the same digit pattern further down, still exact
+      check_g14_7(x / 1024); // the same digit pattern further down, still exact
     }
   }
   EXPECT_GT(g14_7_taken_, 10000) << "the dedicated writer should take nearly every sample";
@@ -282,5 +279,5 @@ TEST_F(FastDigits, DedicatedG14_7LeavesOtherValuesToTheGeneralLayout) {
   }
 }
 
-}  // namespace
-}  // namespace recio
+} // namespace
+} // namespace recio

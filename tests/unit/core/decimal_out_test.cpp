@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -61,9 +61,9 @@ std::string digits_of(const DecimalDigits& r, int n) {
 
 struct TieCase {
   double x;
-  bool fractional;  // false: `digits` significant digits; true: `digits` decimals
+  bool fractional; // false: `digits` significant digits; true: `digits` decimals
   int digits;
-  const char* even;  // expected D1..Dn, "" for zero
+  const char* even; // expected D1..Dn, "" for zero
   int even_exponent;
   const char* away;
   int away_exponent;
@@ -100,9 +100,9 @@ TEST(DecimalOutTies, RoundToEvenAndAwayFromZero) {
       {std::nextafter(0.015625, 1.0), true, 5, "1563", -1, "1563", -1},
       {0.125, false, 2, "12", 0, "13", 0},
       // Decimal text ending in 5 is not halfway once stored in binary.
-      {1.005, true, 2, "100", 1, "100", 1},  // stored below 1.005
-      {0.45, false, 1, "5", 0, "5", 0},      // stored above 0.45
-      {1.5e-5, false, 1, "2", -4, "2", -4},  // stored above 1.5e-5
+      {1.005, true, 2, "100", 1, "100", 1}, // stored below 1.005
+      {0.45, false, 1, "5", 0, "5", 0},     // stored above 0.45
+      {1.5e-5, false, 1, "2", -4, "2", -4}, // stored above 1.5e-5
   };
   for (const TieCase& c : cases) {
     SCOPED_TRACE(show(c.x) + (c.fractional ? " decimals " : " significant ") +
@@ -124,7 +124,7 @@ struct DigitCase {
   double x;
   bool fractional;
   int digits;
-  const char* expected;  // D1..Dn, "" for zero
+  const char* expected; // D1..Dn, "" for zero
   int exponent;
 };
 
@@ -219,13 +219,13 @@ TEST(DecimalExponent, ExponentBeforeRounding) {
   const Case cases[] = {
       {1.0, 1},
       {std::nextafter(1.0, 0.0), 0},
-      {0.1, 0},  // stored above one tenth
+      {0.1, 0}, // stored above one tenth
       {std::nextafter(0.1, 0.0), -1},
-      {0.001, -2},  // stored above one thousandth, closer than 17 digits can show
+      {0.001, -2}, // stored above one thousandth, closer than 17 digits can show
       {std::nextafter(0.001, 0.0), -3},
       {1e22, 23},
       {std::nextafter(1e22, 0.0), 22},
-      {1e23, 23},  // stored below 10^23
+      {1e23, 23}, // stored below 10^23
       {std::nextafter(1e23, 1e24), 24},
       {-2.5, 1},
       {std::numeric_limits<double>::max(), 309},
@@ -242,7 +242,7 @@ TEST(DecimalExponent, ExponentBeforeRounding) {
 // Differential check against the big-integer reference
 
 class DifferentialTest : public ::testing::Test {
- protected:
+protected:
   static constexpr std::uint64_t seed = 0x5eed'2024'0611ULL;
   static constexpr int max_failures = 20;
 
@@ -263,12 +263,11 @@ class DifferentialTest : public ::testing::Test {
     }
     for (TieRule tie : {TieRule::to_even, TieRule::away_from_zero}) {
       for (int n = 1; n <= 17; ++n) {
-        const auto result =
-            same_digits(round_significant(x, n, tie),
-                        oracle::round_significant(exact, n, to_oracle(tie)));
+        const auto result = same_digits(round_significant(x, n, tie),
+                                        oracle::round_significant(exact, n, to_oracle(tie)));
         if (!result) {
-          ADD_FAILURE() << show(x) << " to " << n << " significant digits, "
-                        << name_of(tie) << ": " << result.message();
+          ADD_FAILURE() << show(x) << " to " << n << " significant digits, " << name_of(tie) << ": "
+                        << result.message();
           ++failures_;
         }
         if (tie == TieRule::to_even && oracle::halfway_significant(exact, n)) ++halfway_;
@@ -277,8 +276,8 @@ class DifferentialTest : public ::testing::Test {
         const auto result = same_digits(round_fractional(x, d, tie),
                                         oracle::round_fractional(exact, d, to_oracle(tie)));
         if (!result) {
-          ADD_FAILURE() << show(x) << " to " << d << " decimals, " << name_of(tie)
-                        << ": " << result.message();
+          ADD_FAILURE() << show(x) << " to " << d << " decimals, " << name_of(tie) << ": "
+                        << result.message();
           ++failures_;
         }
         if (tie == TieRule::to_even && oracle::halfway_fractional(exact, d)) ++halfway_;
@@ -328,8 +327,7 @@ TEST_F(DifferentialTest, DecimalTextNearHalfway) {
   std::uniform_int_distribution<int> digits(1, 9'999'999);
   std::uniform_int_distribution<int> power(-30, 10);
   for (int i = 0; i < 2000; ++i) {
-    const std::string text =
-        std::to_string(digits(rng_)) + "5e" + std::to_string(power(rng_));
+    const std::string text = std::to_string(digits(rng_)) + "5e" + std::to_string(power(rng_));
     double x = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), x);
     check(x);
@@ -360,5 +358,5 @@ TEST_F(DifferentialTest, RandomFloatsWidened) {
   }
 }
 
-}  // namespace
-}  // namespace recio
+} // namespace
+} // namespace recio

@@ -25,8 +25,7 @@ using test_support::show;
 
 // Runs a layout into a buffer with guard bytes behind the field and checks that it
 // wrote exactly w bytes.
-template <class Write>
-std::string run_layout(int w, Write write) {
+template <class Write> std::string run_layout(int w, Write write) {
   using test_support::guard_bytes;
   using test_support::unwritten;
   const test_support::GuardedField written = test_support::run_guarded(w, write);
@@ -52,8 +51,7 @@ std::string real24_field(double x) {
 using Case = oracle::FieldRow;
 
 // The field of each value is the field its row gives.
-template <class Field>
-void expect_fields(std::span<const Case> cases, Field field) {
+template <class Field> void expect_fields(std::span<const Case> cases, Field field) {
   for (const Case& c : cases) {
     SCOPED_TRACE(show(c.value));
     EXPECT_EQ(field(c.value), c.field);
@@ -73,7 +71,8 @@ struct NarrowCase {
 template <class Field>
 void expect_narrow_fields(const char* descriptor, std::span<const NarrowCase> cases, Field field) {
   for (const NarrowCase& c : cases) {
-    SCOPED_TRACE(show(c.value) + " " + descriptor + std::to_string(c.w) + "." + std::to_string(c.d));
+    SCOPED_TRACE(show(c.value) + " " + descriptor + std::to_string(c.w) + "." +
+                 std::to_string(c.d));
     EXPECT_EQ(field(c.value, c.w, c.d), c.field);
   }
 }
@@ -86,11 +85,9 @@ TEST(LayoutF, F10_5OfFourByteReals) {
   expect_fields(oracle::f10_5_table, f10_5);
   // Further edges of the same field.
   const Case cases[] = {
-      {9.999999F, "  10.00000"},  // a carry adds an integer digit
-      {-9.999999F, " -10.00000"},
-      {0.000005F, "   0.00000"},  // stored below 5e-6
-      {flt_max, "**********"},
-      {flt_tiny, "   0.00000"},
+      {9.999999F, "  10.00000"},                             // a carry adds an integer digit
+      {-9.999999F, " -10.00000"}, {0.000005F, "   0.00000"}, // stored below 5e-6
+      {flt_max, "**********"},    {flt_tiny, "   0.00000"},
   };
   expect_fields(cases, f10_5);
 }
@@ -117,7 +114,7 @@ TEST(LayoutF, NarrowFields) {
       {0.5, 5, 5, "*****"},
       {0.0, 2, 0, "0."},
       {0.0, 1, 0, "."},
-      {-0.4, 3, 0, " 0."},  // rounds to zero: no sign
+      {-0.4, 3, 0, " 0."}, // rounds to zero: no sign
       // A carry that adds an integer digit can overflow the field.
       {99.0, 3, 0, "99."},
       {99.5, 3, 0, "***"},
@@ -186,7 +183,7 @@ TEST(LayoutG, FormBoundaries) {
 }
 
 TEST(LayoutG, HalfwayValues) {
-  const double pow2_m10 = std::ldexp(1.0, -10);  // 0.0009765625
+  const double pow2_m10 = std::ldexp(1.0, -10); // 0.0009765625
   EXPECT_EQ(g_field(pow2_m10, 15, 6, TieRule::to_even), "   0.976562E-03");
   EXPECT_EQ(g_field(pow2_m10, 15, 6, TieRule::away_from_zero), "   0.976563E-03");
   EXPECT_EQ(g_field(999999.5, 15, 6, TieRule::away_from_zero), "   0.100000E+07");
@@ -222,7 +219,7 @@ TEST(LayoutG, NarrowFields) {
       {1234567.0, 11, 6, ".123457E+07"},
       {1234567.0, 12, 6, "0.123457E+07"},
       {-1234567.0, 13, 6, "-0.123457E+07"},
-      {0.5, 8, 6, "********"},  // F4.6 cannot hold 0.500000
+      {0.5, 8, 6, "********"}, // F4.6 cannot hold 0.500000
       {0.5, 12, 6, "0.500000    "},
       {0.0, 10, 6, ".00000    "},
       {nan, 7, 6, "    NaN"},
@@ -263,9 +260,9 @@ TEST(LayoutGScale1, HalfwayValuesOfFourByteReals) {
       {123456.25F, "  123456.3    ", "  123456.2    "},
       {1234566.5F, "  1234567.    ", "  1234566.    "},
       {-1234566.5F, " -1234567.    ", " -1234566.    "},
-      {0.11328125F, " 0.1132813    ", " 0.1132812    "},  // 29/256
-      {0.0126953125F, " 1.2695313E-02", " 1.2695312E-02"},  // 13/1024
-      {1234567.5F, "  1234568.    ", "  1234568.    "},  // odd: both up
+      {0.11328125F, " 0.1132813    ", " 0.1132812    "},   // 29/256
+      {0.0126953125F, " 1.2695313E-02", " 1.2695312E-02"}, // 13/1024
+      {1234567.5F, "  1234568.    ", "  1234568.    "},    // odd: both up
   };
   for (const TieCase& c : cases) {
     SCOPED_TRACE(show(c.value));
@@ -306,12 +303,12 @@ TEST(LayoutReal24, FieldsOfEightByteReals) {
       {-inf, " -Infinity              "},
       {-1.0, "  -1.00000000000000     "},
       {-0.5, " -0.500000000000000     "},
-      {std::nextafter(0.1, 0.0), "  0.100000000000000     "},  // rounds up to 0.1
+      {std::nextafter(0.1, 0.0), "  0.100000000000000     "}, // rounds up to 0.1
       {0.09999999999999, "  9.999999999999000E-002"},
       {1e15, "  1.000000000000000E+015"},
       {-123456789012345.6, "  -123456789012346.     "},
-      {100000000000000.5, "   100000000000000.     "},  // halfway: to even
-      {100000000000001.5, "   100000000000002.     "},  // halfway: to even
+      {100000000000000.5, "   100000000000000.     "}, // halfway: to even
+      {100000000000001.5, "   100000000000002.     "}, // halfway: to even
       {dbl_max, "  1.797693134862316E+308"},
       {-dbl_tiny, " -4.940656458412465E-324"},
       {1e100, "  1.000000000000000E+100"},
@@ -319,5 +316,5 @@ TEST(LayoutReal24, FieldsOfEightByteReals) {
   expect_fields(cases, real24_field);
 }
 
-}  // namespace
-}  // namespace recio
+} // namespace
+} // namespace recio

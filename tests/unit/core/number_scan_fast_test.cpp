@@ -1,7 +1,7 @@
 // Differential tests of the scanner's plain-number fast paths against exact conversions.
 #include "core/number_scan.h"
-#include "support/value_text.h"
 #include "support/scan_message.h"
+#include "support/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ using test_support::show;
 struct Token {
   std::string text;
   bool negative = false;
-  std::string digits;  // the mantissa's digits, point removed, leading zeros included
-  long exponent = 0;   // value = digits x 10^exponent
+  std::string digits; // the mantissa's digits, point removed, leading zeros included
+  long exponent = 0;  // value = digits x 10^exponent
 };
 
 // The nearest float to the decimal made of the first 10 significant digits of `t`, the
@@ -90,12 +90,12 @@ public:
     if (order + power > 35) power = 35 - order;
     if (order + power < -35) power = -35 - order;
     switch (roll(5)) {
-    case 0: break;  // no exponent
+    case 0: break; // no exponent
     case 1:
     case 2: {
       static constexpr char letters[] = "EeDdQq";
       t.text += letters[roll(6)];
-      if (power == 0 && roll(4) == 0) break;  // "1E": exponent 0
+      if (power == 0 && roll(4) == 0) break; // "1E": exponent 0
       if (power < 0 || roll(2) == 0) t.text += power < 0 ? '-' : '+';
       t.text += std::to_string(power < 0 ? -power : power);
       t.exponent += power;
@@ -211,10 +211,17 @@ TEST_F(FastScan, TheArrayFilesFormsTakeTheFastPath) {
     float value;
   };
   const Case cases[] = {
-      {"-6.335995", -6.335995f}, {"9.214D2", 921.4f},  {"6.79+1", 67.9f},
-      {".5", 0.5f},              {"258.", 258.0f},      {"-4698", -4698.0f},
-      {"-7.9019E-12", -7.9019e-12f}, {"1.42558821634", 1.42558821634f},
-      {"0.668619", 0.668619f},   {"345.155709", 345.155709f}, {"2.52-2", 0.0252f},
+      {"-6.335995", -6.335995f},
+      {"9.214D2", 921.4f},
+      {"6.79+1", 67.9f},
+      {".5", 0.5f},
+      {"258.", 258.0f},
+      {"-4698", -4698.0f},
+      {"-7.9019E-12", -7.9019e-12f},
+      {"1.42558821634", 1.42558821634f},
+      {"0.668619", 0.668619f},
+      {"345.155709", 345.155709f},
+      {"2.52-2", 0.0252f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -231,9 +238,9 @@ TEST_F(FastScan, FaultsAreLeftToTheFullScanner) {
   // Malformed tokens with a separator and more text behind them, as they stand in a
   // record: the fast paths must never claim the whole token, so that the full scanner
   // refuses it with its message.
-  for (const char* token : {"1.2.3", "12.34.56", "1.2.3.4.5", "..5", "1.5.", "1E5E2", "1E5-3",
-                            "1-2-3", "--1", "1E+-5", "1E+", "1.5-", "+-1", ".", "-.",
-                            "1.2.", "1234.5.6", "1D2Q3", "1E5.2", "7.E-"}) {
+  for (const char* token : {"1.2.3", "12.34.56", "1.2.3.4.5", "..5",   "1.5.",  "1E5E2", "1E5-3",
+                            "1-2-3", "--1",      "1E+-5",     "1E+",   "1.5-",  "+-1",   ".",
+                            "-.",    "1.2.",     "1234.5.6",  "1D2Q3", "1E5.2", "7.E-"}) {
     SCOPED_TRACE(token);
     const std::string record = std::string(token) + " 12345678 more text";
     const char* const first = record.data();
@@ -261,9 +268,9 @@ TEST_F(FastScan, FloatHalfwayPointsWithFewDigits) {
       const std::string digits = std::to_string(static_cast<long long>(v));
       check_text(digits, digits, 0);
       check_text("-" + digits, digits, 0);
-      check_text(digits.substr(0, 1) + "." + digits.substr(1) + "E" +
-                     std::to_string(digits.size() - 1),
-                 digits, 0);
+      check_text(
+          digits.substr(0, 1) + "." + digits.substr(1) + "E" + std::to_string(digits.size() - 1),
+          digits, 0);
       check_text("0." + digits + "D" + std::to_string(digits.size()), digits, 0);
       check_text(digits + "00-2", digits + "00", -2);
     }
@@ -290,10 +297,10 @@ TEST_F(FastScan, LongRunsOfLeadingZeros) {
     const std::string z(static_cast<std::size_t>(zeros), '0');
     check_text("0." + z + "123456789012", "0" + z + "123456789012", -(zeros + 12));
     check_text(z + "1234567890123", z + "1234567890123", 0);
-    check_text(z + "." + z + "9876543210987E+" + std::to_string(zeros + 5),
-               z + z + "9876543210987", 5 - 13);
+    check_text(z + "." + z + "9876543210987E+" + std::to_string(zeros + 5), z + z + "9876543210987",
+               5 - 13);
   }
 }
 
-}  // namespace
-}  // namespace recio
+} // namespace
+} // namespace recio

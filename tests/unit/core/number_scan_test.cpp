@@ -1,7 +1,7 @@
 // Tests of the number scanner: 8-byte reals, 4-byte integers and 4-byte reals from value tokens.
 #include "core/number_scan.h"
-#include "support/value_text.h"
 #include "support/scan_message.h"
+#include "support/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,7 @@ using test_support::scan_message;
 using test_support::show;
 
 std::string trace(std::string_view token) {
-  if (token.size() <= 60)
-    return "token \"" + std::string(token) + "\"";
+  if (token.size() <= 60) return "token \"" + std::string(token) + "\"";
   return "token \"" + std::string(token.substr(0, 30)) + "..." +
          std::string(token.substr(token.size() - 20)) + "\" (" + std::to_string(token.size()) +
          " characters)";
@@ -52,8 +51,7 @@ struct Decimal {
 Decimal exact_decimal(std::uint64_t m, int e) {
   constexpr std::uint64_t base = 1'000'000'000;
   std::vector<std::uint64_t> limbs; // little-endian
-  for (std::uint64_t v = m; v != 0; v /= base)
-    limbs.push_back(v % base);
+  for (std::uint64_t v = m; v != 0; v /= base) limbs.push_back(v % base);
   auto multiply = [&](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (auto& limb : limbs) {
@@ -61,8 +59,7 @@ Decimal exact_decimal(std::uint64_t m, int e) {
       limb = t % base;
       carry = t / base;
     }
-    for (; carry != 0; carry /= base)
-      limbs.push_back(carry % base);
+    for (; carry != 0; carry /= base) limbs.push_back(carry % base);
   };
   long exponent = 0;
   if (e >= 0) {
@@ -72,14 +69,12 @@ Decimal exact_decimal(std::uint64_t m, int e) {
     // m x 2^-k = m x 5^k x 10^-k
     for (int left = -e; left > 0; left -= std::min(left, 13)) {
       std::uint64_t p = 1;
-      for (int i = 0; i < std::min(left, 13); ++i)
-        p *= 5;
+      for (int i = 0; i < std::min(left, 13); ++i) p *= 5;
       multiply(p);
     }
     exponent = e;
   }
-  if (limbs.empty())
-    return {"0", 0};
+  if (limbs.empty()) return {"0", 0};
   std::string digits = std::to_string(limbs.back());
   for (std::size_t i = limbs.size() - 1; i-- > 0;) {
     std::string part = std::to_string(limbs[i]);
@@ -132,8 +127,7 @@ void check8(std::string_view token, double value, int message) {
 }
 
 void check8_all(const std::vector<Real8Case>& cases) {
-  for (const Real8Case& c : cases)
-    check8(c.token, c.value, c.message);
+  for (const Real8Case& c : cases) check8(c.token, c.value, c.message);
 }
 
 TEST(Real8Scan, NumberForms) {
@@ -321,10 +315,9 @@ TEST(Real8Scan, HalfwayPoints) {
   };
   const std::uint32_t seed = 20240611;
   std::mt19937_64 rng(seed);
-  std::uniform_int_distribution<std::uint64_t> any_finite(0, std::bit_cast<std::uint64_t>(DBL_MAX) -
-                                                                 1);
-  for (int i = 0; i < 400; ++i)
-    lows.push_back(any_finite(rng));
+  std::uniform_int_distribution<std::uint64_t> any_finite(
+      0, std::bit_cast<std::uint64_t>(DBL_MAX) - 1);
+  for (int i = 0; i < 400; ++i) lows.push_back(any_finite(rng));
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   for (std::uint64_t low : lows) {
@@ -346,8 +339,7 @@ TEST(Real8Scan, RoundTrip) {
   int checked = 0;
   while (checked < 20000) {
     const double x = std::bit_cast<double>(rng());
-    if (!std::isfinite(x))
-      continue;
+    if (!std::isfinite(x)) continue;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 16);
     const std::string_view token(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -422,8 +414,7 @@ void check4(std::string_view token, float value, int message) {
 }
 
 void check4_all(const std::vector<Real4Case>& cases) {
-  for (const Real4Case& c : cases)
-    check4(c.token, c.value, c.message);
+  for (const Real4Case& c : cases) check4(c.token, c.value, c.message);
 }
 
 TEST(Real4Scan, NumberForms) {
@@ -555,8 +546,7 @@ TEST(Real4Scan, RoundTrip) {
   int checked = 0;
   while (checked < 20000) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
-    if (!std::isfinite(x))
-      continue;
+    if (!std::isfinite(x)) continue;
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 8);
     const std::string_view token(buf, static_cast<std::size_t>(r.ptr - buf));

@@ -1,7 +1,7 @@
 // The tables of powers, every entry recomputed another way: decimal digit strings, halving
 // and exact integer comparisons, never by the recurrence the tables are built with.
-#include "core/exact_scaling.h"
 #include "core/powers.h"
+#include "core/exact_scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ std::string ten_to_the_with_decimals(int k) {
 // stays below 2^128 for k <= 22.
 ::testing::AssertionResult nearest_to_inverse_power(double d, int k) {
   int e = 0;
-  const double f = std::frexp(d, &e);  // d = f x 2^e, 1/2 <= f < 1
+  const double f = std::frexp(d, &e); // d = f x 2^e, 1/2 <= f < 1
   const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
   const int s = 53 - e;
   if (m <= (std::uint64_t{1} << 52) || s + 1 >= 128)
@@ -85,8 +85,8 @@ std::string ten_to_the_with_decimals(int k) {
   const uint128 target = uint128{1} << (s + 1);
   const uint128 distance = twice > target ? twice - target : target - twice;
   if (distance < power) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "2m x 10^k is " << decimal(distance)
-                                       << " from 2^(s+1), not below 10^k";
+  return ::testing::AssertionFailure()
+         << "2m x 10^k is " << decimal(distance) << " from 2^(s+1), not below 10^k";
 }
 
 TEST(PowersOfTen, Uint64TableHoldsEveryPowerBelow2To64) {
@@ -134,5 +134,5 @@ TEST(PowersOfFive, Uint64ViewHoldsEveryPowerBelow2To64) {
   EXPECT_GT(pow5_u128[pow5_u64_last + 1], uint128{uint64_max});
 }
 
-}  // namespace
-}  // namespace recio
+} // namespace
+} // namespace recio
