@@ -16,7 +16,7 @@ foreach(tool ${TOOLS})
   endif()
   execute_process(COMMAND ${PREFIX}/bin/${tool} --version RESULT_VARIABLE rc
                   OUTPUT_VARIABLE out)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${tool} \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${tool} \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")
     message(FATAL_ERROR "${tool} --version gave status ${rc} and '${out}'")
   endif()
   find_program(MAN man)

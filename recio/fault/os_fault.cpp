@@ -218,6 +218,9 @@ int fault_sigaction(int signal, const struct sigaction* action, struct sigaction
   return planned_call(OsOp::sigaction, "signal:" + std::to_string(signal),
                       [&] { return plan().real.sigaction(signal, action, old); });
 }
+int fault_chdir(const char* path) {
+  return planned_call(OsOp::chdir, path, [&] { return plan().real.chdir(path); });
+}
 // getcwd answers with a pointer: a refusal is a null pointer with errno set.
 char* fault_getcwd(char* buf, size_t size) {
   const int r = planned_call(OsOp::getcwd, "cwd",
@@ -253,9 +256,9 @@ void arm_fault_plan_from_environment(OsCalls& calls) noexcept {
     if (p.trace_fd < 0) bad_plan(trace);
   }
   p.real = calls;
-  calls = OsCalls{fault_open,   fault_read,   fault_write, fault_lseek,    fault_ftruncate,
-                  fault_close,  fault_fstat,  fault_stat,  fault_fcntl,    fault_dup2,
-                  fault_isatty, fault_getcwd, fault_poll,  fault_sigaction};
+  calls = OsCalls{fault_open,   fault_read,   fault_write, fault_lseek,     fault_ftruncate,
+                  fault_close,  fault_fstat,  fault_stat,  fault_fcntl,     fault_dup2,
+                  fault_isatty, fault_getcwd, fault_poll,  fault_sigaction, fault_chdir};
 }
 
 namespace {

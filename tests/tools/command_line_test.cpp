@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,56 +35,119 @@ void fill_run_directory(const TempDir& dir) {
     dir.write(name, std::string("earlier content of ") + name + "\n");
 }
 
+// The help text wins wherever --help stands, and so does --version over everything but
+// --help: both answer on standard output with status 0 and touch no file.
 TEST(CommandLine, HelpDescribesTheJobOnStandardOutput) {
+  const std::vector<std::vector<std::string>> asking = {{"--help"},
+                                                        {"--help", "extra"},
+                                                        {"--version", "--help"},
+                                                        {"--verbose", "--help"},
+                                                        {"-C", "nowhere", "--help"}};
   for (const std::string& tool : tools) {
-    SCOPED_TRACE(tool);
-    TempDir dir;
-    fill_run_directory(dir);
-    const auto before = contents(dir);
-    const auto r =
-        tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", {"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage: " + tool + " [--help | --version]\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.back(), '\n');
-    EXPECT_EQ(contents(dir), before);
-  }
-}
-
-TEST(CommandLine, VersionNamesTheToolAndTheKitVersion) {
-  const std::regex version_line("^[a-z]+ \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\n$");
-  for (const std::string& tool : tools) {
-    SCOPED_TRACE(tool);
-    TempDir dir;
-    const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "", {"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(std::regex_match(r.out, version_line)) << r.out;
-    EXPECT_EQ(r.out.rfind(tool + " ", 0), 0u) << r.out;
-    EXPECT_TRUE(contents(dir).empty());
-  }
-}
-
-TEST(CommandLine, AnyOtherArgumentIsOneUsageLineAndStatusTwo) {
-  const std::vector<std::vector<std::string>> refused = {
-      {"-h"}, {"--verbose"}, {"flowfrontface.dat"}, {"--help", "extra"}, {"--version", "--help"},
-      {""}};
-  for (const std::string& tool : tools) {
-    for (const auto& args : refused) {
-      SCOPED_TRACE(tool + " with " + std::to_string(args.size()) + " argument(s), first '" +
-                   args[0] + "'");
+    for (const auto& args : asking) {
+      SCOPED_TRACE(tool + " " + args.front() + " ... (" + std::to_string(args.size()) + ")");
       TempDir dir;
       fill_run_directory(dir);
       const auto before = contents(dir);
       const auto r =
           tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", args);
-      EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "usage: " + tool + " [--help | --version]  (the job takes no arguments)\n");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.rfind("Usage: " + tool + " [OPTION]...\n", 0), 0u) << r.out;
+      EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("  -C, --directory=DIR"), std::string::npos) << r.out;
+      // It ends with where to report bugs.
+      const std::string last = tool_run::lines_after_last_newline(r.out);
+      EXPECT_EQ(last.rfind("Report bugs to ", 0), 0u) << r.out;
       EXPECT_EQ(contents(dir), before);
     }
   }
+}
+
+TEST(CommandLine, VersionNamesTheToolTheKitVersionCopyrightAndLicence) {
+  const std::regex version_text(
+      "^[a-z]+ \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) [0-9]{4} .+\n"
+      "License MIT: .+\n$");
+  for (const std::string& tool : tools) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"extra", "--version"}}) {
+      SCOPED_TRACE(tool);
+      TempDir dir;
+      const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "", args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(std::regex_match(r.out, version_text)) << r.out;
+      EXPECT_EQ(r.out.rfind(tool + " ", 0), 0u) << r.out;
+      EXPECT_TRUE(contents(dir).empty());
+    }
+  }
+}
+
+// A usage error names what was wrong and where to read more, with status 2, and touches no
+// file.
+TEST(CommandLine, AUsageErrorNamesTheArgumentAndStatusIsTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const std::vector<Case> refused = {
+      {{"-h"}, "invalid option -- 'h'"},
+      {{"--verbose"}, "unrecognized option '--verbose'"},
+      {{"flowfrontface.dat"}, "extra operand 'flowfrontface.dat' (the job takes no arguments)"},
+      {{""}, "extra operand '' (the job takes no arguments)"},
+      {{"--", "--help"}, "extra operand '--help' (the job takes no arguments)"},
+      {{"-C"}, "option requires an argument -- 'C'"},
+      {{"--directory"}, "option '--directory' requires an argument"},
+      {{"-C", "no such directory"}, "cannot run in 'no such directory': No such file or directory"},
+  };
+  for (const std::string& tool : tools) {
+    for (const Case& c : refused) {
+      SCOPED_TRACE(tool + " with '" + c.args[0] + "'");
+      TempDir dir;
+      fill_run_directory(dir);
+      const auto before = contents(dir);
+      const auto r =
+          tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", c.args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, tool + ": " + c.why + "\nTry '" + tool + " --help' for more information.\n");
+      EXPECT_EQ(contents(dir), before);
+    }
+  }
+}
+
+// -C DIR runs the job in DIR, as if started there: the files are read and written there
+// and messages name them there.
+TEST(CommandLine, DirectoryOptionRunsTheJobThere) {
+  const std::string sample = std::string(RECIO_SOURCE_DIR) + "/examples/";
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"-C"}, {"--directory"}, {}}) {
+    TempDir elsewhere;
+    TempDir run;
+    for (const char* name : {"TValues.dat", "hcond2.ref"}) {
+      std::ifstream in(sample + name, std::ios::binary);
+      run.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::vector<std::string> args = form;
+    if (form.empty())
+      args = {"--directory=" + run.path().string()};
+    else
+      args.push_back(run.path().string());
+    SCOPED_TRACE(args.front());
+    const auto r = tool_run::run(tool_run::tool_path("pellarin"), elsewhere.path(), "", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run.read("hcond3.ref").size(), 418026u);
+    EXPECT_TRUE(contents(elsewhere).empty());
+  }
+  // A failure in DIR names the file there.
+  TempDir elsewhere;
+  TempDir run;
+  const auto r =
+      tool_run::run(tool_run::tool_path("kestrovan"), elsewhere.path(), "", {"-C", run.path()});
+  EXPECT_EQ(r.status, 29);
+  EXPECT_EQ(tool_run::first_line(r.err), "recio: severe (29): file not found, unit 2, file " +
+                                             (run.path() / "bigtrn.hds").string());
 }
 
 } // namespace

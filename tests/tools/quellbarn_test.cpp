@@ -139,7 +139,7 @@ TEST(QuellbarnTranscript, CommandLine) {
   TempDir dir;
   Result help = tool_run::run(quellbarn, dir.path(), "", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(tool_run::first_line(help.out), "Usage: quellbarn [--help | --version]");
+  EXPECT_EQ(tool_run::first_line(help.out), "Usage: quellbarn [OPTION]...");
   Result version = tool_run::run(quellbarn, dir.path(), "", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("quellbarn ", 0), 0u) << version.out;

@@ -204,4 +204,13 @@ inline bool is_context_line(const std::string& line) {
   return true;
 }
 
+/// The last line of a text that ends with a line end.
+inline std::string lines_after_last_newline(const std::string& text) {
+  if (text.empty()) return {};
+  const std::size_t end = text.back() == '\n' ? text.size() - 1 : text.size();
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1));
+}
+
 } // namespace tool_run

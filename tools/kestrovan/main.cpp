@@ -53,10 +53,10 @@ void kestrovan() {
 
 constexpr recio::ToolInfo info{
     "kestrovan",
-    "Usage: kestrovan [--help | --version]\n"
+    "Usage: kestrovan [OPTION]...\n"
     "\n"
     "Head differences of three cells from the model's binary head file.\n"
-    "Works in the current directory, takes no arguments for its job:\n"
+    "Works in the current directory (or the one -C names); takes no arguments:\n"
     "  reads   bigtrn.hds: records of 86,988 bytes, one per saved time step (a\n"
     "          44-byte header, then 104 x 209 single-precision heads, least\n"
     "          significant byte first)\n"
@@ -66,9 +66,10 @@ constexpr recio::ToolInfo info{
     "          each a 10-column field with 5 decimals; CR LF line ends\n"
     "\n"
     "Exit status: 0 after a complete run; otherwise the number of the message on\n"
-    "standard error (29 bigtrn.hds missing, 24 the file ends inside a record,\n"
+    "standard error (29 bigtrn.hds missing, 24 the file ends inside a record or before\n"
+    "time step 2 of stress period 343,\n"
     "39 read error, 408 a layer other than 1 (seen as 152), 47/38 output not\n"
-    "writable, 41 no memory); 2 for an unknown argument.\n"};
+    "writable, 41 no memory); 2 for a usage error.\n"};
 
 int main(int argc, char** argv) {
   if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;

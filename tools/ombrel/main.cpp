@@ -78,10 +78,10 @@ void ombrel() {
 
 constexpr recio::ToolInfo info{
     "ombrel",
-    "Usage: ombrel [--help | --version]\n"
+    "Usage: ombrel [OPTION]...\n"
     "\n"
     "Mean front-face and right-face flows of two cell-by-cell flow listings.\n"
-    "Works in the current directory, takes no arguments for its job:\n"
+    "Works in the current directory (or the one -C names); takes no arguments:\n"
     "  reads   flowfrontface.dat, flowrightface.dat (a header line, then one line per\n"
     "          output time with the flow value in columns 56 to 75; a missing listing\n"
     "          is created empty)\n"
@@ -90,7 +90,7 @@ constexpr recio::ToolInfo info{
     "\n"
     "Exit status: 0 after a complete run; otherwise the number of the message on\n"
     "standard error (24 end of file, 59 malformed value, 64 number out of range,\n"
-    "38/47 report not writable, ...); 2 for an unknown argument.\n"};
+    "38/47 report not writable, ...); 2 for a usage error.\n"};
 
 int main(int argc, char** argv) {
   if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;

@@ -83,10 +83,10 @@ void pellarin() {
 
 constexpr recio::ToolInfo info{
     "pellarin",
-    "Usage: pellarin [--help | --version]\n"
+    "Usage: pellarin [OPTION]...\n"
     "\n"
     "Copies the conductivity layer array with three cells given new values.\n"
-    "Works in the current directory, takes no arguments for its job:\n"
+    "Works in the current directory (or the one -C names); takes no arguments:\n"
     "  reads   TValues.dat (three values, one per record) and hcond2.ref (104 row\n"
     "          blocks of 30 records, 7 values per record)\n"
     "  writes  hcond3.ref: every record copied (blank-padded to 132 bytes, longer\n"
@@ -95,7 +95,7 @@ constexpr recio::ToolInfo info{
     "\n"
     "Exit status: 0 after a complete run; otherwise the number of the message on\n"
     "standard error (29 missing input, 24 input too short, 59/64 malformed value,\n"
-    "38/47 output not writable, 41 no memory); 2 for an unknown argument.\n"};
+    "38/47 output not writable, 41 no memory); 2 for a usage error.\n"};
 
 int main(int argc, char** argv) {
   if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;

@@ -87,7 +87,7 @@ int QUELLBARN() {
 
 constexpr recio::ToolInfo info{
     "quellbarn",
-    "Usage: quellbarn [--help | --version]\n"
+    "Usage: quellbarn [OPTION]...\n"
     "\n"
     "Strips the header from a formatted real array file. Takes no arguments for its job;\n"
     "asks on the console, reading each answer as one line of standard input:\n"
@@ -99,7 +99,7 @@ constexpr recio::ToolInfo info{
     "Exit status: 0 after a complete run; 1 after \"Error reading array from file\" or\n"
     "\"Unexpected end encountered to file\" on standard output; 8, 12 or 16 after a\n"
     "diagnostic on standard error, by its severity (12 when standard input ends while a\n"
-    "name is read, 16 when the array cannot be created); 2 for an unknown argument.\n"};
+    "name is read, 16 when the array cannot be created); 2 for a usage error.\n"};
 
 int main(int argc, char** argv) {
   if (int status = io::handle_command_line(argc, argv, info); status >= 0) return status;

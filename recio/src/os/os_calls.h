@@ -29,6 +29,7 @@ struct OsCalls {
   char* (*getcwd)(char* buf, size_t size);
   int (*poll)(struct pollfd* fds, nfds_t count, int timeout);
   int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
+  int (*chdir)(const char* path);
 };
 
 /// The table in force. Tests may assign their own entries and restore the defaults
@@ -51,9 +52,10 @@ enum class OsOp : std::uint8_t {
   isatty,
   getcwd,
   poll,
-  sigaction
+  sigaction,
+  chdir
 };
-inline constexpr std::size_t os_op_count = 14;
+inline constexpr std::size_t os_op_count = 15;
 
 /// The call's name as the system knows it: "open", "read", ...
 const char* os_op_name(OsOp op) noexcept;

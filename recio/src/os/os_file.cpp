@@ -27,15 +27,16 @@ int sys_poll(struct pollfd* fds, nfds_t count, int timeout) { return ::poll(fds,
 int sys_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
+int sys_chdir(const char* path) { return ::chdir(path); }
 
-constexpr OsCalls default_calls{sys_open,   sys_read,   sys_write, sys_lseek,    sys_ftruncate,
-                                sys_close,  sys_fstat,  sys_stat,  sys_fcntl,    sys_dup2,
-                                sys_isatty, sys_getcwd, sys_poll,  sys_sigaction};
+constexpr OsCalls default_calls{sys_open,   sys_read,   sys_write, sys_lseek,     sys_ftruncate,
+                                sys_close,  sys_fstat,  sys_stat,  sys_fcntl,     sys_dup2,
+                                sys_isatty, sys_getcwd, sys_poll,  sys_sigaction, sys_chdir};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
-    "open", "read",  "write", "lseek",  "ftruncate", "close", "fstat",
-    "stat", "fcntl", "dup2",  "isatty", "getcwd",    "poll",  "sigaction"};
+    "open",  "read", "write",  "lseek",  "ftruncate", "close",     "fstat", "stat",
+    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir"};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
