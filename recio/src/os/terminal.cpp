@@ -42,8 +42,7 @@ bool write_to_terminal_device(std::string_view text) noexcept {
 
 void write_fd(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retry_after_signal([&] { return ::write(fd, text.data(), text.size()); });
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
