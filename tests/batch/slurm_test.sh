@@ -178,6 +178,7 @@ for n in $(seq 50); do
   # A failed step says why on the task's log: the message line of the tool.
   if [ "$status" != 0 ]; then
     want=$(head -n 1 "$scratch/direct/run$n/$want_step.err")
+    want=${want//$scratch\/direct\//$scratch/runs/}
     grep -qxF -- "$want" "$status_dir/task_$n.log" || check "$n" "the log lacks \"$want\""
   fi
 done
