@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -407,5 +408,64 @@ inline const std::string quellbarn_until_output =
 /// Standard output, redirected, of a run that reads in.dat and writes out.dat.
 inline const std::string quellbarn_transcript =
     quellbarn_until_output + "- file out.dat read ok.\n";
+
+// ---------------------------------------------------------------------------
+// A small, complete run of each tool: its inputs and what it writes
+
+struct ToolRun {
+  std::string tool;
+  std::string input;        ///< standard input
+  Files inputs;             ///< laid out before the run
+  std::string output;       ///< the file the tool writes
+  std::string output_bytes; ///< what a complete run leaves in it
+  std::string out;          ///< what a complete run writes on standard output
+};
+
+inline const std::vector<ToolRun>& tool_runs() {
+  static const std::vector<ToolRun> runs{
+      {"ombrel",
+       "",
+       {{"flowfrontface.dat", front_listing}, {"flowrightface.dat", right_listing}},
+       "Ombrel_Report.out",
+       ombrel_report,
+       ombrel_echo()},
+      {"pellarin",
+       "",
+       {{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}},
+       "hcond3.ref",
+       hcond3,
+       ""},
+      {"kestrovan",
+       "",
+       {{"bigtrn.hds", four_step_head_file()}},
+       "Kestrovan.out",
+       four_step_output,
+       ""},
+      {"quellbarn",
+       "in.dat\nout.dat\n",
+       {{"in.dat", quellbarn_in}},
+       "out.dat",
+       quellbarn_out,
+       quellbarn_transcript},
+  };
+  return runs;
+}
+
+inline const ToolRun& tool_run_of(const std::string& tool) {
+  for (const ToolRun& t : tool_runs())
+    if (t.tool == tool) return t;
+  throw std::logic_error("no such tool " + tool);
+}
+
+inline void lay_out(const TempDir& dir, const ToolRun& t) {
+  for (const auto& [name, bytes] : t.inputs) dir.write(name, bytes);
+}
+
+/// The longest beginning of `bytes` of at most `limit` bytes that ends with a whole
+/// record (CR LF): what a file keeps of the output when a write past `limit` is refused.
+inline std::string whole_records_within(const std::string& bytes, std::size_t limit) {
+  const std::size_t end = bytes.rfind("\r\n", limit < 2 ? 0 : limit - 2);
+  return end == std::string::npos || limit < 2 ? std::string() : bytes.substr(0, end + 2);
+}
 
 } // namespace fault

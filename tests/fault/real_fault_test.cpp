@@ -23,35 +23,6 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-// ---------------------------------------------------------------------------
-// Inputs of a small, complete run of each tool, and what the run writes
-
-struct ToolRun {
-  std::string tool;
-  std::string input;        ///< standard input
-  Files inputs;             ///< laid out before the run
-  std::string output;       ///< the file the tool writes
-  std::string output_bytes; ///< what a complete run leaves in it
-};
-
-const std::vector<ToolRun>& tool_runs() {
-  static const std::vector<ToolRun> runs{
-      {"ombrel",
-       "",
-       {{"flowfrontface.dat", front_listing}, {"flowrightface.dat", right_listing}},
-       "Ombrel_Report.out",
-       ombrel_report},
-      {"pellarin",
-       "",
-       {{"TValues.dat", pellarin_tvalues}, {"hcond2.ref", hcond2}},
-       "hcond3.ref",
-       hcond3},
-      {"kestrovan", "", {{"bigtrn.hds", four_step_head_file()}}, "Kestrovan.out", four_step_output},
-      {"quellbarn", "in.dat\nout.dat\n", {{"in.dat", quellbarn_in}}, "out.dat", quellbarn_out},
-  };
-  return runs;
-}
-
 // What a tool shows when the writes to its output file are refused: quellbarn, after
 // its two prompts, the diagnostic of the refused write with errno `code`; the others
 // severe error `number` with `text` for that file, ombrel after its echo.
@@ -67,27 +38,11 @@ void expect_output_refused(const ToolRun& t, const Result& r, const TempDir& dir
   }
 }
 
-const ToolRun& tool_run_of(const std::string& tool) {
-  for (const ToolRun& t : tool_runs())
-    if (t.tool == tool) return t;
-  throw std::logic_error("no such tool " + tool);
-}
-
-void lay_out(const TempDir& dir, const ToolRun& t) {
-  for (const auto& [name, bytes] : t.inputs) dir.write(name, bytes);
-}
-
 // ---------------------------------------------------------------------------
 // A full disk: the file size limit, with SIGXFSZ ignored so that the write that would
 // pass the limit fails with EFBIG. The first write is cut at the limit; the file is then
 // cut back to the end of the last whole record, so it holds the output's records that
 // fitted whole.
-
-// The longest prefix of `bytes` of at most `limit` bytes that ends with a whole record.
-std::string whole_records_within(const std::string& bytes, std::size_t limit) {
-  const std::size_t end = bytes.rfind("\r\n", limit < 2 ? 0 : limit - 2);
-  return end == std::string::npos || limit < 2 ? std::string() : bytes.substr(0, end + 2);
-}
 
 TEST(FullDisk, TheRefusedWriteEndsTheRunAndTheFileKeepsItsWholeRecords) {
   for (const ToolRun& t : tool_runs()) {
