@@ -10,7 +10,7 @@
 // The heads slope from about 118 m in the west to 86 m in the east, with a
 // recharge mound in the north, a pumping cone near row 60, column 150, a seasonal
 // swing and a slow decline over the years. Output is the same on every run.
-#include <getopt.h>
+#include "generator_options.h"
 
 #include <cerrno>
 #include <cmath>
@@ -54,45 +54,23 @@ double head(int row, int col, double days) {
   return h;
 }
 
+// The first part of --help; generator::read_options adds the options and exit statuses.
 constexpr char usage[] =
     "Usage: gen_bigtrn [OPTION]... OUTPUT-FILE [RECORDS]\n"
     "\n"
     "Writes a sample binary head file for kestrovan to OUTPUT-FILE: RECORDS records (700\n"
     "when omitted) of 86,988 bytes, one per saved time step, least significant byte first.\n"
-    "Record 685 is time step 2 of stress period 343, the step kestrovan reports.\n"
-    "\n"
-    "Options:\n"
-    "      --help  show this help and exit\n"
-    "      --      end of the options (for an OUTPUT-FILE that begins with '-')\n"
-    "\n"
-    "Exit status: 0 when the file is written, 1 when it cannot be, 2 for a usage error.\n";
-
-// A usage error: what was wrong, and where to read more.
-int refuse(const std::string& why) {
-  std::fprintf(stderr, "gen_bigtrn: %s\nTry 'gen_bigtrn --help' for more information.\n",
-               why.c_str());
-  return 2;
-}
+    "Record 685 is time step 2 of stress period 343, the step kestrovan reports.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-  static const option long_options[] = {{"help", no_argument, nullptr, 'h'},
-                                        {nullptr, 0, nullptr, 0}};
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, "", long_options, nullptr);
-    if (c == -1) break;
-    if (c == 'h') {
-      std::fputs(usage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    return refuse(optopt != 0 ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
-                              : std::string("unrecognized option '") + argv[optind - 1] + "'");
-  }
+  if (int status = generator::read_options(argc, argv, "gen_bigtrn", usage); status >= 0)
+    return status;
   const int operands = argc - optind;
-  if (operands < 1) return refuse("missing OUTPUT-FILE");
-  if (operands > 2) return refuse(std::string("extra operand '") + argv[optind + 2] + "'");
+  if (operands < 1) return generator::refuse("gen_bigtrn", "missing OUTPUT-FILE");
+  if (operands > 2)
+    return generator::refuse("gen_bigtrn", std::string("extra operand '") + argv[optind + 2] + "'");
   const char* const path = argv[optind];
   long records = 700;
   if (operands == 2) {
@@ -101,7 +79,8 @@ int main(int argc, char** argv) {
     errno = 0;
     records = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || records < 0)
-      return refuse(std::string("RECORDS '") + text + "' is not a count of records");
+      return generator::refuse("gen_bigtrn",
+                               std::string("RECORDS '") + text + "' is not a count of records");
   }
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {

@@ -7,7 +7,7 @@
 // array writer with "(1X,7G15.6)", with CR LF line ends. The field is a smooth sandy
 // background with a gravel channel meandering down the grid and a clay lens in the
 // south-east; every value lies between 0.5 and 80.
-#include <getopt.h>
+#include "generator_options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,44 +55,22 @@ std::string g15_6(double v) {
   return std::string(11 - fixed.size(), ' ') + fixed + "    ";
 }
 
+// The first part of --help; generator::read_options adds the options and exit statuses.
 constexpr char usage[] =
     "Usage: gen_hcond [OPTION]... OUTPUT-FILE\n"
     "\n"
     "Writes a sample layer array of hydraulic conductivity (m/d) for pellarin to\n"
     "OUTPUT-FILE: 104 rows of 209 values, each row a block of 30 records of seven\n"
-    "15-column fields (six in the last), CR LF line ends; 3120 records in all.\n"
-    "\n"
-    "Options:\n"
-    "      --help  show this help and exit\n"
-    "      --      end of the options (for an OUTPUT-FILE that begins with '-')\n"
-    "\n"
-    "Exit status: 0 when the file is written, 1 when it cannot be, 2 for a usage error.\n";
-
-// A usage error: what was wrong, and where to read more.
-int refuse(const std::string& why) {
-  std::fprintf(stderr, "gen_hcond: %s\nTry 'gen_hcond --help' for more information.\n",
-               why.c_str());
-  return 2;
-}
+    "15-column fields (six in the last), CR LF line ends; 3120 records in all.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-  static const option long_options[] = {{"help", no_argument, nullptr, 'h'},
-                                        {nullptr, 0, nullptr, 0}};
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, "", long_options, nullptr);
-    if (c == -1) break;
-    if (c == 'h') {
-      std::fputs(usage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    return refuse(optopt != 0 ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
-                              : std::string("unrecognized option '") + argv[optind - 1] + "'");
-  }
-  if (argc - optind < 1) return refuse("missing OUTPUT-FILE");
-  if (argc - optind > 1) return refuse(std::string("extra operand '") + argv[optind + 1] + "'");
+  if (int status = generator::read_options(argc, argv, "gen_hcond", usage); status >= 0)
+    return status;
+  if (argc - optind < 1) return generator::refuse("gen_hcond", "missing OUTPUT-FILE");
+  if (argc - optind > 1)
+    return generator::refuse("gen_hcond", std::string("extra operand '") + argv[optind + 1] + "'");
   const char* const path = argv[optind];
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
