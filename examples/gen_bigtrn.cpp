@@ -1,6 +1,6 @@
 // Writes a sample binary head file of the model for kestrovan: one record per saved time step.
 //
-// Usage: gen_bigtrn <output-file> [records]
+// Usage: gen_bigtrn [--help] [--] <output-file> [records]
 //
 // Each record is 86,988 bytes, least significant byte first: the header (time step,
 // stress period, time in the period, total time, the label "            HEAD",
@@ -10,6 +10,9 @@
 // The heads slope from about 118 m in the west to 86 m in the east, with a
 // recharge mound in the north, a pumping cone near row 60, column 150, a seasonal
 // swing and a slow decline over the years. Output is the same on every run.
+#include "generator_options.h"
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,21 +54,37 @@ double head(int row, int col, double days) {
   return h;
 }
 
+// The first part of --help; generator::read_options adds the options and exit statuses.
+constexpr char usage[] =
+    "Usage: gen_bigtrn [OPTION]... OUTPUT-FILE [RECORDS]\n"
+    "\n"
+    "Writes a sample binary head file for kestrovan to OUTPUT-FILE: RECORDS records (700\n"
+    "when omitted) of 86,988 bytes, one per saved time step, least significant byte first.\n"
+    "Record 685 is time step 2 of stress period 343, the step kestrovan reports.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: gen_bigtrn <output-file> [records]\n");
-    return 2;
+  if (int status = generator::read_options(argc, argv, "gen_bigtrn", usage); status >= 0)
+    return status;
+  const int operands = argc - optind;
+  if (operands < 1) return generator::refuse("gen_bigtrn", "missing OUTPUT-FILE");
+  if (operands > 2)
+    return generator::refuse("gen_bigtrn", std::string("extra operand '") + argv[optind + 2] + "'");
+  const char* const path = argv[optind];
+  long records = 700;
+  if (operands == 2) {
+    const char* text = argv[optind + 1];
+    char* end = nullptr;
+    errno = 0;
+    records = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || records < 0)
+      return generator::refuse("gen_bigtrn",
+                               std::string("RECORDS '") + text + "' is not a count of records");
   }
-  const long records = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 700;
-  if (records < 0) {
-    std::fprintf(stderr, "gen_bigtrn: record count must not be negative\n");
-    return 2;
-  }
-  std::FILE* out = std::fopen(argv[1], "wb");
+  std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
-    std::perror(argv[1]);
+    std::perror(path);
     return 1;
   }
   std::vector<unsigned char> rec;
@@ -90,12 +109,12 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= nrow; ++row)
       for (int col = 1; col <= ncol; ++col) put_f32(rec, static_cast<float>(head(row, col, total)));
     if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) {
-      std::perror(argv[1]);
+      std::perror(path);
       return 1;
     }
   }
   if (std::fclose(out) != 0) {
-    std::perror(argv[1]);
+    std::perror(path);
     return 1;
   }
   return 0;

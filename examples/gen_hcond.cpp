@@ -1,12 +1,14 @@
 // Writes the sample layer array of hydraulic conductivity (m/d) that pellarin patches.
 //
-// Usage: gen_hcond <output-file>
+// Usage: gen_hcond [--help] [--] <output-file>
 //
 // The grid has 104 rows and 209 columns. Each row is written as a block of 30
 // records, seven values to a record and six in the last, laid out like a model's
 // array writer with "(1X,7G15.6)", with CR LF line ends. The field is a smooth sandy
 // background with a gravel channel meandering down the grid and a clay lens in the
 // south-east; every value lies between 0.5 and 80.
+#include "generator_options.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,16 +55,26 @@ std::string g15_6(double v) {
   return std::string(11 - fixed.size(), ' ') + fixed + "    ";
 }
 
+// The first part of --help; generator::read_options adds the options and exit statuses.
+constexpr char usage[] =
+    "Usage: gen_hcond [OPTION]... OUTPUT-FILE\n"
+    "\n"
+    "Writes a sample layer array of hydraulic conductivity (m/d) for pellarin to\n"
+    "OUTPUT-FILE: 104 rows of 209 values, each row a block of 30 records of seven\n"
+    "15-column fields (six in the last), CR LF line ends; 3120 records in all.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_hcond <output-file>\n");
-    return 2;
-  }
-  std::FILE* out = std::fopen(argv[1], "wb");
+  if (int status = generator::read_options(argc, argv, "gen_hcond", usage); status >= 0)
+    return status;
+  if (argc - optind < 1) return generator::refuse("gen_hcond", "missing OUTPUT-FILE");
+  if (argc - optind > 1)
+    return generator::refuse("gen_hcond", std::string("extra operand '") + argv[optind + 1] + "'");
+  const char* const path = argv[optind];
+  std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
-    std::perror(argv[1]);
+    std::perror(path);
     return 1;
   }
   for (int row = 1; row <= nrow; ++row) {
@@ -71,11 +83,14 @@ int main(int argc, char** argv) {
       for (int col = first; col < first + 7 && col <= ncol; ++col)
         record += g15_6(conductivity(row, col));
       record += "\r\n";
-      std::fwrite(record.data(), 1, record.size(), out);
+      if (std::fwrite(record.data(), 1, record.size(), out) != record.size()) {
+        std::perror(path);
+        return 1;
+      }
     }
   }
   if (std::fclose(out) != 0) {
-    std::perror(argv[1]);
+    std::perror(path);
     return 1;
   }
   return 0;

@@ -67,9 +67,8 @@ constexpr recio::ToolInfo info{
     "\n"
     "Exit status: 0 after a complete run; otherwise the number of the message on\n"
     "standard error (29 bigtrn.hds missing, 24 the file ends inside a record or before\n"
-    "time step 2 of stress period 343,\n"
-    "39 read error, 408 a layer other than 1 (seen as 152), 47/38 output not\n"
-    "writable, 41 no memory); 2 for a usage error.\n"};
+    "time step 2 of stress period 343, 39 read error, 408 a layer other than 1 (seen as\n"
+    "152), 47/38 output not writable, 41 no memory); 2 for a usage error.\n"};
 
 int main(int argc, char** argv) {
   if (int status = recio::handle_command_line(argc, argv, info); status >= 0) return status;
