@@ -93,6 +93,7 @@ TEST(CommandLine, AUsageErrorNamesTheArgumentAndStatusIsTwo) {
   const std::vector<Case> refused = {
       {{"-h"}, "invalid option -- 'h'"},
       {{"--verbose"}, "unrecognized option '--verbose'"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
       {{"flowfrontface.dat"}, "extra operand 'flowfrontface.dat' (the job takes no arguments)"},
       {{""}, "extra operand '' (the job takes no arguments)"},
       {{"--", "--help"}, "extra operand '--help' (the job takes no arguments)"},

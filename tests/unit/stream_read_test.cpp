@@ -386,6 +386,53 @@ TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
 // ---------------------------------------------------------------------------
 // Refused reads and statements without a status target
 
+// A descriptor that is not ready answers EAGAIN: the read waits for it and goes on. One
+// that keeps answering EAGAIN although the wait says it is ready is a refused read, so
+// that the run cannot wait for ever.
+int not_ready_answers = 0;
+ssize_t not_ready_then_read(int fd, void* buf, size_t count) {
+  if (not_ready_answers > 0) {
+    --not_ready_answers;
+    errno = EAGAIN;
+    return -1;
+  }
+  return ::read(fd, buf, count);
+}
+int polls_seen = 0;
+int ready_at_once(struct pollfd* fds, nfds_t, int) {
+  ++polls_seen;
+  fds[0].revents = fds[0].events;
+  return 1;
+}
+
+TEST_F(StreamRead, NotReadyIsWaitedForButNotForEver) {
+  struct Case {
+    int not_ready;
+    IoStatus status;
+  };
+  for (const Case c : {Case{3, 0}, Case{1 << 30, 39}}) {
+    SCOPED_TRACE(c.not_ready);
+    open_bytes(std::string(44, '\x01'));
+    std::int32_t first = 0;
+    const StreamItem item[] = {StreamItem::int32(first)};
+    not_ready_answers = c.not_ready;
+    polls_seen = 0;
+    recio::os_calls().read = not_ready_then_read;
+    recio::os_calls().poll = ready_at_once;
+    IoStatus status = 99;
+    recio::read_stream(unit, item, &status);
+    recio::reset_os_calls();
+    EXPECT_EQ(status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(polls_seen, 3);
+      EXPECT_EQ(first, 0x01010101);
+    } else {
+      EXPECT_GT(polls_seen, 3);
+      EXPECT_LT(polls_seen, 100000);
+    }
+  }
+}
+
 TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
   struct Case {
     int allowed;            // reads let through before the refusal

@@ -30,9 +30,15 @@ Options read_options(int argc, char** argv) {
                                             : "option requires an argument -- 'C'";
       break;
     default:
-      if (o.error.empty())
-        o.error = optopt != 0 ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
-                              : "unrecognized option '" + given + "'";
+      // A long option is named as given: unknown, or given an argument it does not take.
+      if (o.error.empty()) {
+        if (given.rfind("--", 0) == 0)
+          o.error = optopt != 0 ? "option '" + given.substr(0, given.find('=')) +
+                                      "' doesn't allow an argument"
+                                : "unrecognized option '" + given + "'";
+        else
+          o.error = std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+      }
       break;
     }
   }

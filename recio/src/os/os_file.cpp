@@ -88,9 +88,14 @@ OsError OsFile::open(const std::string& path, Disposition disposition, OsFile& f
 }
 
 // A descriptor that a parent left non-blocking answers EAGAIN when it has nothing to
-// give or take yet: the layer waits for it, as for any blocking descriptor.
-bool waited_for(int fd, short events) noexcept {
+// give or take yet: the layer waits for it, as for any blocking descriptor. A descriptor
+// that keeps answering EAGAIN although the wait says it is ready is refused after
+// `ready_retries` tries, so that no run waits for ever.
+constexpr int ready_retries = 1000;
+
+bool waited_for(int fd, short events, int& tries) noexcept {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  if (++tries > ready_retries) return false;
   struct pollfd p {
     fd, events, 0
   };
@@ -98,24 +103,26 @@ bool waited_for(int fd, short events) noexcept {
 }
 
 OsResult OsFile::read(void* buf, std::size_t count) noexcept {
+  int tries = 0;
   for (;;) {
     ssize_t n = retry_after_signal([&] { return calls.read(fd_, buf, count); });
     if (n >= 0) return {static_cast<std::size_t>(n), {}};
     const OsError refused = OsError::from_errno(OsOp::read);
-    if (!waited_for(fd_, POLLIN)) return {0, refused};
+    if (!waited_for(fd_, POLLIN, tries)) return {0, refused};
   }
 }
 
 OsResult OsFile::write_all(const void* buf, std::size_t count) noexcept {
   const char* p = static_cast<const char*>(buf);
   std::size_t done = 0;
+  int tries = 0;
   while (done < count) {
     std::size_t chunk = count - done;
     if (chunk > static_cast<std::size_t>(SSIZE_MAX)) chunk = static_cast<std::size_t>(SSIZE_MAX);
     ssize_t n = retry_after_signal([&] { return calls.write(fd_, p + done, chunk); });
     if (n < 0) {
       const OsError refused = OsError::from_errno(OsOp::write);
-      if (waited_for(fd_, POLLOUT)) continue;
+      if (waited_for(fd_, POLLOUT, tries)) continue;
       return {done, refused};
     }
     if (n == 0) return {done, {OsOp::write, EIO}};
