@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::size_t input_buffer_size = 256 * 1024;
 constexpr std::size_t output_flush_size = 256 * 1024;
+// A take of at least this many bytes reads what the buffer does not hold straight into
+// its destination, sparing the copy out of the buffer.
+constexpr std::size_t direct_take_size = 32 * 1024;
 
 } // namespace
 
@@ -167,15 +170,19 @@ std::string_view Unit::buffered() const noexcept {
   return std::string_view(in_.data() + in_begin_, in_end_ - in_begin_);
 }
 
-ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error) {
+ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error,
+                            std::size_t room) {
   taken = 0;
+  // The bytes the statements took from the buffer since the last direct read: what the
+  // read-ahead of the next one should bring in.
+  const std::uint64_t between = position_ - direct_end_;
   while (taken < count) {
     std::size_t avail = in_end_ - in_begin_;
     if (avail == 0) {
       if (eof_) return ReadResult::end;
       std::size_t need = count - taken;
-      if (need >= input_buffer_size && dest != nullptr) {
-        // A long item goes straight into its destination.
+      if (dest != nullptr && (need >= input_buffer_size || count >= direct_take_size)) {
+        // A long item goes straight into its destination, the buffer being empty.
         if (OsError e = end_writing()) {
           error = e;
           return ReadResult::error;
@@ -186,7 +193,9 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
             return ReadResult::error;
           }
         }
-        OsResult r = file_.read(dest + taken, need);
+        const std::size_t ahead =
+            static_cast<std::size_t>(std::min<std::uint64_t>({room, between, input_buffer_size}));
+        OsResult r = file_.read(dest + taken, need + ahead);
         if (r.error) {
           error = r.error;
           return ReadResult::error;
@@ -195,8 +204,17 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
           eof_ = true;
           return ReadResult::end;
         }
+        if (r.count > need) {
+          // The read-ahead moves to the buffer; the room is scratch.
+          if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
+          in_begin_ = 0;
+          in_end_ = r.count - need;
+          std::memcpy(in_.data(), dest + taken + need, in_end_);
+          r.count = need;
+        }
         taken += r.count;
         position_ += r.count;
+        direct_end_ = position_;
         continue;
       }
       std::string_view view;
@@ -295,6 +313,7 @@ OsError Unit::rewind() {
   spill_.clear();
   eof_ = false;
   position_ = 0;
+  direct_end_ = 0;
   records_read_ = 0;
   truncate_pending_ = true;
   return {};

@@ -63,8 +63,13 @@ public:
   ReadResult next_record(std::string_view& rec, OsError& error);
 
   /// Copies up to `count` bytes from the position into `dest`, reports how many were
-  /// taken. End of file is `taken < count` with ReadResult::end.
-  ReadResult take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error);
+  /// taken. End of file is `taken < count` with ReadResult::end. A long take reads the
+  /// part that is not buffered straight into `dest`; when the caller's storage goes on
+  /// for `room` bytes after `dest + count`, that read also brings in what the statements
+  /// between the last two long takes used, as read-ahead, so that the next long take
+  /// again finds the buffer empty. The room holds no particular content afterwards.
+  ReadResult take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error,
+                        std::size_t room = 0);
 
   /// Lends a view of at least `want` buffered bytes (fewer only at end of file or on a
   /// refused read), without consuming them; `consume_bytes` then takes them.
@@ -128,6 +133,8 @@ private:
   std::uint64_t position_ = 0;
   std::uint64_t records_read_ = 0;
   bool last_lf_ = true;
+  /// The position where the last read straight into a destination ended.
+  std::uint64_t direct_end_ = 0;
 
   // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_.
   std::vector<char> in_;
