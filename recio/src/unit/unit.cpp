@@ -231,20 +231,21 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
   return ReadResult::ok;
 }
 
-// Makes the unit ready to take output; returns its sticky write error, if any.
-OsError Unit::begin_output() {
+void HeldBytes::grow(std::size_t n) {
+  std::size_t capacity = capacity_ < 128 ? 256 : 2 * capacity_;
+  if (capacity - size_ < n) capacity = size_ + n;
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+// The output after reading: the read-ahead dropped and the file repositioned, a named
+// pipe opened for writing.
+OsError Unit::begin_output_after_reading() {
   if (OsError e = end_reading(); e && !write_error_) write_error_ = e;
   if (pipe_pending_ && !write_error_) write_error_ = settle_pipe(false);
   return write_error_;
-}
-
-void Unit::claim_truncation() noexcept {
-  // Only a regular file can be cut: a device, a pipe or a terminal takes the records
-  // as a stream.
-  if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) {
-    truncate_pending_ = false;
-    cut_pending_ = true;
-  }
 }
 
 OsError Unit::append_bytes(std::string_view bytes) {
@@ -260,13 +261,19 @@ OsError Unit::append_open_record(std::string_view bytes) {
   return append_bytes(bytes);
 }
 
-OsError Unit::append_record(std::string_view bytes) {
+OsError Unit::append_record(std::string_view head, std::string_view body) {
   claim_truncation();
-  if (OsError e = begin_output()) return e;
-  out_.append(bytes);
-  out_.append(line_end_);
+  if (OsError e = begin_output()) [[unlikely]]
+    return e;
+  const std::size_t n = head.size() + body.size() + line_end_.size();
+  char* at = out_.extend(n);
+  // The head and the line end are a character or two.
+  for (char c : head) *at++ = c;
+  if (!body.empty()) std::memcpy(at, body.data(), body.size());
+  at += body.size();
+  for (char c : line_end_) *at++ = c;
   record_ends_.push_back(out_.size());
-  position_ += bytes.size() + line_end_.size();
+  position_ += n;
   if (out_.size() >= output_flush_size) return flush();
   return {};
 }
@@ -329,9 +336,12 @@ OsError Unit::close() {
   return first ? first : closed;
 }
 
-Unit* UnitTable::find(int number) noexcept {
+Unit* UnitTable::find_anew(int number) noexcept {
   for (auto& u : units_)
-    if (u->number() == number) return u.get();
+    if (u->number() == number) {
+      last_ = u.get();
+      return last_;
+    }
   return nullptr;
 }
 
@@ -344,6 +354,7 @@ void UnitTable::remove(int number) noexcept {
   auto it = std::find_if(units_.begin(), units_.end(),
                          [&](const auto& u) { return u->number() == number; });
   if (it == units_.end()) return;
+  if (it->get() == last_) last_ = nullptr;
   units_.erase(it);
 }
 

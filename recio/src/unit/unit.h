@@ -6,6 +6,7 @@
 #include "recio/items.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,34 @@ namespace recio {
 
 /// Outcome of taking one record or some bytes from a unit.
 enum class ReadResult : std::uint8_t { ok, end, error };
+
+/// Bytes held back for output: a growable run of bytes whose end the writer fills in
+/// place.
+class HeldBytes {
+public:
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  const char* data() const noexcept { return data_.get(); }
+  void clear() noexcept { size_ = 0; }
+  /// Space for `n` more bytes at the end, which the caller fills.
+  char* extend(std::size_t n) {
+    if (n > capacity_ - size_) [[unlikely]]
+      grow(n);
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
+  }
+
+private:
+  void grow(std::size_t n);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 /// One connected unit. Reading and writing go through buffers; `position()` is the
 /// logical byte offset of the next transfer whatever the buffers hold. A refused write
@@ -81,7 +110,10 @@ public:
   // Output -------------------------------------------------------------------------
 
   /// Appends one record and the unit's line end to the held-back output.
-  OsError append_record(std::string_view bytes);
+  OsError append_record(std::string_view bytes) { return append_record({}, bytes); }
+  /// Appends one record made of `head` (a character or two) and `body`, and the unit's
+  /// line end.
+  OsError append_record(std::string_view head, std::string_view body);
   /// Appends the bytes of a record whose line stays open (a prompt); on a file they
   /// count as written output for the truncate rule.
   OsError append_open_record(std::string_view bytes);
@@ -106,8 +138,21 @@ private:
   // The truncate rule: the first record written after open or rewind cuts the file
   // after itself; later records extend it. The cut is made once the held-back output
   // is written, which leaves the same content.
-  void claim_truncation() noexcept;
-  OsError begin_output();
+  void claim_truncation() noexcept {
+    // Only a regular file can be cut: a device, a pipe or a terminal takes the records
+    // as a stream.
+    if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) [[unlikely]] {
+      truncate_pending_ = false;
+      cut_pending_ = true;
+    }
+  }
+  /// Makes the unit ready to take output; returns its sticky write error, if any.
+  OsError begin_output() {
+    if (in_begin_ == in_end_ && spill_.empty() && !pipe_pending_) [[likely]]
+      return write_error_;
+    return begin_output_after_reading();
+  }
+  OsError begin_output_after_reading();
   OsError end_writing();
   OsError end_reading();
   ReadResult refill(OsError& error);
@@ -145,7 +190,7 @@ private:
   // Output held back: to be written at offset position_ - out_.size(). record_ends_
   // holds where in out_ each whole record ends, so that a write refused part way can
   // leave the file at the end of a whole record.
-  std::string out_;
+  HeldBytes out_;
   std::vector<std::size_t> record_ends_;
   OsError write_error_;
 };
@@ -154,7 +199,11 @@ private:
 class UnitTable {
 public:
   /// The unit connected to `number`, or nullptr.
-  Unit* find(int number) noexcept;
+  Unit* find(int number) noexcept {
+    // Statements mostly go to the unit the one before went to.
+    if (last_ != nullptr && last_->number() == number) return last_;
+    return find_anew(number);
+  }
   /// Adds a unit; the number must not be connected.
   Unit& add(std::unique_ptr<Unit> unit);
   /// Removes the unit (its file closes if still open).
@@ -163,7 +212,10 @@ public:
   std::vector<int> numbers() const;
 
 private:
+  Unit* find_anew(int number) noexcept;
+
   std::vector<std::unique_ptr<Unit>> units_;
+  Unit* last_ = nullptr; ///< the unit found last, while it is connected
 };
 
 UnitTable& unit_table() noexcept;
