@@ -22,14 +22,9 @@ void write_free(int unit, std::span<const char> text, StatusTarget status) {
   Unit& u = unit_or_fail(unit, msg::write_error);
   if (u.read_only()) return finish(msg::write_read_only, status, unit);
   // Each piece is a record "(A)" of its own: a blank, then the piece.
-  std::size_t start = 0;
-  do {
-    const std::size_t n = std::min(text.size() - start, piece_length);
-    const OsError e = u.append_record(" ", std::string_view(text.data() + start, n));
-    if (e) [[unlikely]]
-      return finish(message_for(e, Statement::write), status, unit, Cause::refused(e));
-    start += n;
-  } while (start < text.size());
+  const OsError e = u.append_pieces(' ', std::string_view(text.data(), text.size()), piece_length);
+  if (e) [[unlikely]]
+    return finish(message_for(e, Statement::write), status, unit, Cause::refused(e));
   finish(0, status, unit);
 }
 

@@ -278,6 +278,28 @@ OsError Unit::append_record(std::string_view head, std::string_view body) {
   return {};
 }
 
+OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece) {
+  claim_truncation();
+  if (OsError e = begin_output()) [[unlikely]]
+    return e;
+  std::size_t start = 0;
+  do {
+    const std::size_t n = std::min(text.size() - start, piece);
+    const std::size_t length = 1 + n + line_end_.size();
+    char* at = out_.extend(length);
+    *at++ = lead;
+    if (n > 0) std::memcpy(at, text.data() + start, n);
+    at += n;
+    for (char c : line_end_) *at++ = c;
+    record_ends_.push_back(out_.size());
+    position_ += length;
+    if (out_.size() >= output_flush_size)
+      if (OsError e = flush()) return e;
+    start += n;
+  } while (start < text.size());
+  return {};
+}
+
 OsError Unit::flush() {
   if (write_error_) {
     out_.clear();

@@ -114,6 +114,10 @@ public:
   /// Appends one record made of `head` (a character or two) and `body`, and the unit's
   /// line end.
   OsError append_record(std::string_view head, std::string_view body);
+  /// Appends `text` cut in pieces of `piece` bytes (at least one piece, empty for an
+  /// empty text), each as a record of `lead` and the piece, as `append_record` would
+  /// one by one; stops at the first refusal.
+  OsError append_pieces(char lead, std::string_view text, std::size_t piece);
   /// Appends the bytes of a record whose line stays open (a prompt); on a file they
   /// count as written output for the truncate rule.
   OsError append_open_record(std::string_view bytes);
