@@ -125,6 +125,9 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
   if (last > text.size()) last = text.size();
   std::string_view range =
       last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
+  if (items.size() == 1 && items[0].kind == FreeItem::Kind::real8 &&
+      scan_free_plain_real8(range, text_rules, *static_cast<double*>(items[0].dest)))
+    return finish(0, status, internal_unit);
   NoMoreRecords source;
   const FreeResult result = scan_free(source, range, text_rules, items);
   if (result.ok()) [[likely]]

@@ -331,6 +331,22 @@ FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRul
   return s.run(items);
 }
 
+bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double& value) {
+  // As the statement goes: the blanks before the value, then a null value (comma), a
+  // slash or the value itself; only a plain number is taken here.
+  const CharSet& blank = blanks(rules);
+  const char* p = rec.data();
+  const char* const last = p + rec.size();
+  while (p != last && blank[static_cast<unsigned char>(*p)]) ++p;
+  if (p == last || *p == ',' || *p == '/') return false;
+  double v = 0.0;
+  const char* const stop = scan_plain_real8(p, last, v);
+  if (stop == nullptr || (stop != last && !number_stops(rules)[static_cast<unsigned char>(*stop)]))
+    return false;
+  value = v;
+  return true;
+}
+
 namespace {
 // An array section as a list of 4-byte real items.
 struct RealRun {

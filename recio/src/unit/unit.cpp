@@ -272,7 +272,7 @@ OsError Unit::append_record(std::string_view head, std::string_view body) {
   if (!body.empty()) std::memcpy(at, body.data(), body.size());
   at += body.size();
   for (char c : line_end_) *at++ = c;
-  record_ends_.push_back(out_.size());
+  if (record_ends_kept()) record_ends_.push_back(out_.size());
   position_ += n;
   if (out_.size() >= output_flush_size) return flush();
   return {};
@@ -282,18 +282,23 @@ OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece)
   claim_truncation();
   if (OsError e = begin_output()) [[unlikely]]
     return e;
+  // Through locals: the bytes written might, as far as the compiler can tell, be this
+  // unit, which would make it reload the members after every store.
+  const char* const end = line_end_.data();
+  const std::size_t end_size = line_end_.size();
+  const bool keep_record_ends = record_ends_kept();
   std::size_t start = 0;
   do {
     const std::size_t n = std::min(text.size() - start, piece);
-    const std::size_t length = 1 + n + line_end_.size();
-    char* at = out_.extend(length);
-    *at++ = lead;
-    if (n > 0) std::memcpy(at, text.data() + start, n);
-    at += n;
-    for (char c : line_end_) *at++ = c;
-    record_ends_.push_back(out_.size());
+    const std::size_t length = 1 + n + end_size;
+    char* const at = out_.extend(length);
+    const std::size_t held = out_.size();
+    at[0] = lead;
+    if (n > 0) std::memcpy(at + 1, text.data() + start, n);
+    for (std::size_t k = 0; k < end_size; ++k) at[1 + n + k] = end[k];
+    if (keep_record_ends) record_ends_.push_back(held);
     position_ += length;
-    if (out_.size() >= output_flush_size)
+    if (held >= output_flush_size)
       if (OsError e = flush()) return e;
     start += n;
   } while (start < text.size());
@@ -311,7 +316,7 @@ OsError Unit::flush() {
     OsResult r = file_.write_all(out_.data(), out_.size());
     if (r.error) {
       write_error_ = r.error;
-      if (r.count > 0 && !console_ && status_.kind == FileKind::regular) {
+      if (r.count > 0 && record_ends_kept()) {
         // The file took part of the output: it keeps the whole records of it and, on
         // the first output after open or rewind, nothing of its older content. A file
         // that refuses the cut too stays as the refusal left it.
@@ -361,6 +366,7 @@ OsError Unit::close() {
 Unit* UnitTable::find_anew(int number) noexcept {
   for (auto& u : units_)
     if (u->number() == number) {
+      before_last_ = last_;
       last_ = u.get();
       return last_;
     }
@@ -377,6 +383,7 @@ void UnitTable::remove(int number) noexcept {
                          [&](const auto& u) { return u->number() == number; });
   if (it == units_.end()) return;
   if (it->get() == last_) last_ = nullptr;
+  if (it->get() == before_last_) before_last_ = nullptr;
   units_.erase(it);
 }
 
@@ -388,10 +395,7 @@ std::vector<int> UnitTable::numbers() const {
   return n;
 }
 
-UnitTable& unit_table() noexcept {
-  static UnitTable table;
-  return table;
-}
+constinit UnitTable detail::the_unit_table;
 
 Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path) {
   return unit_table().add(Unit::standard_stream(number, fd, line_end, std::move(path)));

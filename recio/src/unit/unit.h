@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace recio {
@@ -157,6 +158,9 @@ private:
     return begin_output_after_reading();
   }
   OsError begin_output_after_reading();
+  /// Whether a refused write can cut the file back to a record end: only a regular
+  /// file is cut, so only its record ends are kept.
+  bool record_ends_kept() const noexcept { return !console_ && status_.kind == FileKind::regular; }
   OsError end_writing();
   OsError end_reading();
   ReadResult refill(OsError& error);
@@ -204,8 +208,13 @@ class UnitTable {
 public:
   /// The unit connected to `number`, or nullptr.
   Unit* find(int number) noexcept {
-    // Statements mostly go to the unit the one before went to.
+    // Statements mostly go to one of the two units the ones before went to (a line read
+    // from a file and echoed on the console).
     if (last_ != nullptr && last_->number() == number) return last_;
+    if (before_last_ != nullptr && before_last_->number() == number) {
+      std::swap(last_, before_last_);
+      return last_;
+    }
     return find_anew(number);
   }
   /// Adds a unit; the number must not be connected.
@@ -219,10 +228,15 @@ private:
   Unit* find_anew(int number) noexcept;
 
   std::vector<std::unique_ptr<Unit>> units_;
-  Unit* last_ = nullptr; ///< the unit found last, while it is connected
+  Unit* last_ = nullptr;        ///< the unit found last, while it is connected
+  Unit* before_last_ = nullptr; ///< the one found before it, while it is connected
 };
 
-UnitTable& unit_table() noexcept;
+namespace detail {
+extern constinit UnitTable the_unit_table;
+}
+
+inline UnitTable& unit_table() noexcept { return detail::the_unit_table; }
 
 /// Connects standard stream `fd` (0, 1 or 2) as unit `number`.
 Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path);
