@@ -651,4 +651,67 @@ TEST(FreeReadInternal, PlainNumberPathAgreesWithTheFullStatement) {
   EXPECT_GT(taken, 0);
 }
 
+// The short way through a statement of one text item takes a record only when the full
+// statement would serve the item from it, and then leaves the same text.
+TEST(FreeReadInternal, PlainTextPathAgreesWithTheFullStatement) {
+  const std::vector<std::string> values = {"TIME",
+                                           "CELL-BY-CELL",
+                                           "x",
+                                           "3*abc",
+                                           "3abc",
+                                           "*",
+                                           "*abc",
+                                           "'quoted'",
+                                           "\"q\"",
+                                           "a'b",
+                                           "a\"b",
+                                           "",
+                                           "(1,2)",
+                                           std::string(2049, 'w'),
+                                           std::string(2050, 'w'),
+                                           std::string(12, 'k')};
+  const std::vector<std::string> befores = {"",
+                                            "  ",
+                                            "\t ",
+                                            "\r",
+                                            " ,",
+                                            ",",
+                                            " /",
+                                            "        "
+                                            "         "};
+  const std::vector<std::string> afters = {"",   " ",  ",",     "/", ")", "\t",
+                                           "\r", "\n", " more", "'", "*"};
+  const recio::FreeRules rules_of[] = {
+      recio::FreeRules{.cr_is_blank = true}, recio::FreeRules{.lf_is_blank = true},
+      recio::FreeRules{.cr_is_blank = true, .star_value_is_repeat = true}};
+  int taken = 0;
+  for (const recio::FreeRules& rules : rules_of)
+    for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{400}})
+      for (const std::string& before : befores)
+        for (const std::string& value : values)
+          for (const std::string& after : afters) {
+            const std::string rec = before + value + after;
+            SCOPED_TRACE("record \"" + rec.substr(0, 40) + "\" of " + std::to_string(rec.size()) +
+                         ", item of " + std::to_string(length));
+            std::string fast(length, unset);
+            const bool served = recio::scan_free_plain_text(rec, rules, fast);
+            std::string full(length, unset);
+            const FreeItem item[] = {FreeItem::text(full)};
+            OneRecord source;
+            const recio::FreeResult r = recio::scan_free(source, rec, rules, item);
+            if (served) {
+              ++taken;
+              EXPECT_TRUE(r.ok());
+              EXPECT_EQ(fast, full);
+            } else {
+              EXPECT_EQ(fast, std::string(length, unset));
+            }
+          }
+  // The count's records do take the short way.
+  std::string junk(400, unset);
+  EXPECT_TRUE(recio::scan_free_plain_text("  TIME STEP    1 STRESS PERIOD", rules_of[0], junk));
+  EXPECT_EQ(junk, "TIME" + std::string(396, ' '));
+  EXPECT_GT(taken, 0);
+}
+
 } // namespace

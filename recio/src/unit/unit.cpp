@@ -278,6 +278,21 @@ OsError Unit::append_record(std::string_view head, std::string_view body) {
   return {};
 }
 
+namespace {
+
+// Copies a piece of a record, at most a few dozen bytes, without a call: 16 bytes at a
+// time, the last 16 overlapping the ones before.
+inline void copy_piece(char* to, const char* from, std::size_t n) {
+  if (n < 16) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+} // namespace
+
 OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece) {
   claim_truncation();
   if (OsError e = begin_output()) [[unlikely]]
@@ -286,6 +301,26 @@ OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece)
   // unit, which would make it reload the members after every store.
   const char* const end = line_end_.data();
   const std::size_t end_size = line_end_.size();
+  const std::size_t pieces = text.empty() ? 1 : (text.size() + piece - 1) / piece;
+  const std::size_t total = text.size() + pieces * (1 + end_size);
+  if (!record_ends_kept() && out_.size() + total < output_flush_size) {
+    // No record of the statement fills the held-back output, so none is written
+    // before the last: the records go in at once.
+    char* at = out_.extend(total);
+    const char* from = text.data();
+    std::size_t left = text.size();
+    for (std::size_t k = 0; k < pieces; ++k) {
+      const std::size_t n = std::min(left, piece);
+      *at++ = lead;
+      copy_piece(at, from, n);
+      at += n;
+      from += n;
+      left -= n;
+      for (std::size_t b = 0; b < end_size; ++b) *at++ = end[b];
+    }
+    position_ += total;
+    return {};
+  }
   const bool keep_record_ends = record_ends_kept();
   std::size_t start = 0;
   do {

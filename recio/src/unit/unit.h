@@ -65,6 +65,9 @@ public:
   ~Unit();
 
   int number() const noexcept { return number_; }
+  /// Which unit object this is: no two units of a run have the same serial, whatever
+  /// their numbers.
+  std::uint64_t serial() const noexcept { return serial_; }
   const std::string& path() const noexcept { return path_; }
   /// The file name as the program gave it, for messages a user reads.
   const std::string& name() const noexcept { return name_; }
@@ -115,7 +118,7 @@ public:
   /// Appends one record made of `head` (a character or two) and `body`, and the unit's
   /// line end.
   OsError append_record(std::string_view head, std::string_view body);
-  /// Appends `text` cut in pieces of `piece` bytes (at least one piece, empty for an
+  /// Appends `text` cut in pieces of `piece` (>= 1) bytes (at least one piece, empty for an
   /// empty text), each as a record of `lead` and the piece, as `append_record` would
   /// one by one; stops at the first refusal.
   OsError append_pieces(char lead, std::string_view text, std::size_t piece);
@@ -169,6 +172,8 @@ private:
   // the last writer closes, and a writer is no reader of its own output.
   OsError settle_pipe(bool reading);
 
+  static inline std::uint64_t units_made_ = 0;
+  std::uint64_t serial_ = ++units_made_;
   int number_ = 0;
   std::string path_;
   std::string name_;
