@@ -2,7 +2,12 @@
 #include "unit/unit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace recio {
 namespace {
@@ -50,6 +55,24 @@ OsError Unit::settle_pipe(bool reading) {
 Unit::~Unit() {
   if (console_) file_.release();
 }
+
+namespace {
+
+// The first LF of [p, p + n), or nullptr. Lines are short: sixteen bytes at a time
+// without a call, then the C library for what is left of a long one.
+inline const void* find_line_feed(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int k = 0; k < 8 && n >= 16; ++k, p += 16, n -= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)); hits != 0)
+      return p + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  return std::memchr(p, '\n', n);
+}
+
+} // namespace
 
 // Switching a unit from writing to reading: everything held back goes out first.
 OsError Unit::end_writing() {
@@ -103,7 +126,7 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
     const char* begin = in_.data() + in_begin_;
     std::size_t avail = in_end_ - in_begin_;
     if (avail > 0) {
-      const void* lf = std::memchr(begin, '\n', avail);
+      const void* lf = find_line_feed(begin, avail);
       if (lf != nullptr) {
         std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
         if (spilled) {
