@@ -46,19 +46,18 @@ void next_record_file(benchmark::State& state) {
   const std::string path = scratch_path("records");
   write_file(path, bytes);
   constexpr int number = 71;
-  if (recio::open_file_unit(number, path, recio::Disposition::open_existing,
+  if (recio::open_file_unit(number, path, path, recio::Disposition::open_existing,
                             recio::FileForm::formatted)
-          .error != 0)
+          .error)
     std::abort();
   recio::Unit& unit = *recio::unit_table().find(number);
   std::int64_t records = 0;
   for (auto _ : state) {
     std::string_view rec;
-    int error = 0;
-    const recio::ReadResult r = recio::next_record(unit, rec, error);
+    recio::OsError error;
+    const recio::ReadResult r = unit.next_record(rec, error);
     if (r != recio::ReadResult::ok) {
-      recio::OsOp op{};
-      if (recio::rewind_file_unit(unit, op) != 0) std::abort();
+      if (unit.rewind()) std::abort();
       continue;
     }
     benchmark::DoNotOptimize(rec);
@@ -121,11 +120,10 @@ BENCHMARK(read_stream_heads);
 class MemoryRecords final : public recio::RecordSource {
 public:
   explicit MemoryRecords(const std::vector<std::string>& records) : records_(records) {}
-  bool next(std::string_view& rec, int& error) override {
-    error = 0;
-    if (next_ == records_.size()) return false;
+  recio::SourceResult next(std::string_view& rec) override {
+    if (next_ == records_.size()) return recio::SourceResult::end;
     rec = records_[next_++];
-    return true;
+    return recio::SourceResult::record;
   }
   std::size_t taken() const { return next_; }
   void restart() { next_ = 0; }
@@ -162,19 +160,14 @@ void scan_free_row(benchmark::State& state) {
   const recio::FreeRules rules{.cr_is_blank = false,
                                .lf_is_blank = false,
                                .paren_ends_token = false,
-                               .quote_message = 182,
-                               .star_message = 185,
-                               .syntax_message = 173,
-                               .unclosed_message = 173,
-                               .read_error_message = 22};
+                               .star_value_is_repeat = true};
   std::vector<float> row(ncol);
   MemoryRecords source(records);
   for (auto _ : state) {
     source.restart();
     std::string_view first;
-    int error = 0;
-    source.next(first, error);
-    if (recio::scan_free(source, first, rules, std::span<float>(row)) != 0) std::abort();
+    source.next(first);
+    if (!recio::scan_free(source, first, rules, std::span<float>(row)).ok()) std::abort();
     benchmark::DoNotOptimize(row.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
@@ -184,9 +177,9 @@ BENCHMARK(scan_free_row);
 // Counts the records of a write statement and drops them.
 class NullSink final : public recio::RecordSink {
 public:
-  int put(std::string_view record, bool) override {
+  bool put(std::string_view record, bool) override {
     bytes_ += record.size();
-    return 0;
+    return true;
   }
   std::size_t bytes() const { return bytes_; }
 
@@ -209,7 +202,7 @@ void lay_out_row(benchmark::State& state) {
   NullSink sink;
   for (auto _ : state) {
     if (recio::lay_out_records(format, std::span<const float>(row), recio::TieRule::away_from_zero,
-                               sink) != 0)
+                               sink) != recio::LayoutStop::done)
       std::abort();
   }
   benchmark::DoNotOptimize(sink.bytes());

@@ -2,12 +2,14 @@
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
+#include "core/free_scan.h"
 #include "os/os_file.h"
 
 #include <recio/recio.h>
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -573,6 +575,143 @@ TEST(FreeReadInternal, FailuresNameTheInternalUnit) {
   EXPECT_EXIT(recio::read_free_internal(big, 1, 9, item), ::testing::ExitedWithCode(64),
               failure_pattern("recio: severe (64): input conversion error, unit -5, "
                               "file Internal List-Directed Read"));
+}
+
+// A record source with no record after the statement's first.
+class OneRecord final : public recio::RecordSource {
+public:
+  recio::SourceResult next(std::string_view&) override { return recio::SourceResult::end; }
+};
+
+// The short way through a statement of one 8-byte real takes a record only when the full
+// statement would serve the item from it, and then gives the same bits.
+TEST(FreeReadInternal, PlainNumberPathAgreesWithTheFullStatement) {
+  const std::vector<std::string> values = {"-1.100990E+01",
+                                           "4.5E-01",
+                                           "123.25",
+                                           "2.5",
+                                           "0",
+                                           "-0.0",
+                                           ".5",
+                                           "5.",
+                                           "+7",
+                                           "1e5",
+                                           "1.5-3",
+                                           "1.5d2",
+                                           "1.7976931348623157E+308",
+                                           "1E400",
+                                           "4.9E-324",
+                                           "1E-400",
+                                           "12345678901234567890123",
+                                           "0.1000000000000000055511151231257827",
+                                           "3*1.5",
+                                           "*2",
+                                           "'2.5'",
+                                           "T",
+                                           ".F.",
+                                           "1.5.",
+                                           "1.5E",
+                                           "1.5E+",
+                                           "x",
+                                           "nan",
+                                           "inf",
+                                           ""};
+  const std::vector<std::string> befores = {"", "  ", "\t ", "\n", "\r", " ,", ",", " /"};
+  const std::vector<std::string> afters = {"",   " ",  ",", "/",  ")", "\t",
+                                           "\n", "\r", "x", " 9", "(", "*"};
+  const recio::FreeRules rules_of[] = {recio::FreeRules{.lf_is_blank = true},
+                                       recio::FreeRules{.cr_is_blank = true}};
+  int taken = 0;
+  for (const recio::FreeRules& rules : rules_of)
+    for (const std::string& before : befores)
+      for (const std::string& value : values)
+        for (const std::string& after : afters) {
+          const std::string rec = before + value + after;
+          SCOPED_TRACE("record \"" + rec + "\", CR " + (rules.cr_is_blank ? "blank" : "not blank"));
+          double fast = kept;
+          const bool served = recio::scan_free_plain_real8(rec, rules, fast);
+          double full = kept;
+          const FreeItem item[] = {FreeItem::real8(full)};
+          OneRecord source;
+          const recio::FreeResult r = recio::scan_free(source, rec, rules, item);
+          if (served) {
+            ++taken;
+            EXPECT_TRUE(r.ok());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(full));
+          } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(kept));
+          }
+        }
+  // The listing's values and the other plain forms do take the short way.
+  double v = kept;
+  EXPECT_TRUE(recio::scan_free_plain_real8("      -1.100990E+01", rules_of[0], v));
+  EXPECT_EQ(v, -11.0099);
+  EXPECT_TRUE(recio::scan_free_plain_real8(" 2.5,", rules_of[0], v));
+  EXPECT_EQ(v, 2.5);
+  EXPECT_GT(taken, 0);
+}
+
+// The short way through a statement of one text item takes a record only when the full
+// statement would serve the item from it, and then leaves the same text.
+TEST(FreeReadInternal, PlainTextPathAgreesWithTheFullStatement) {
+  const std::vector<std::string> values = {"TIME",
+                                           "CELL-BY-CELL",
+                                           "x",
+                                           "3*abc",
+                                           "3abc",
+                                           "*",
+                                           "*abc",
+                                           "'quoted'",
+                                           "\"q\"",
+                                           "a'b",
+                                           "a\"b",
+                                           "",
+                                           "(1,2)",
+                                           std::string(2049, 'w'),
+                                           std::string(2050, 'w'),
+                                           std::string(12, 'k')};
+  const std::vector<std::string> befores = {"",
+                                            "  ",
+                                            "\t ",
+                                            "\r",
+                                            " ,",
+                                            ",",
+                                            " /",
+                                            "        "
+                                            "         "};
+  const std::vector<std::string> afters = {"",   " ",  ",",     "/", ")", "\t",
+                                           "\r", "\n", " more", "'", "*"};
+  const recio::FreeRules rules_of[] = {
+      recio::FreeRules{.cr_is_blank = true}, recio::FreeRules{.lf_is_blank = true},
+      recio::FreeRules{.cr_is_blank = true, .star_value_is_repeat = true}};
+  int taken = 0;
+  for (const recio::FreeRules& rules : rules_of)
+    for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{400}})
+      for (const std::string& before : befores)
+        for (const std::string& value : values)
+          for (const std::string& after : afters) {
+            const std::string rec = before + value + after;
+            SCOPED_TRACE("record \"" + rec.substr(0, 40) + "\" of " + std::to_string(rec.size()) +
+                         ", item of " + std::to_string(length));
+            std::string fast(length, unset);
+            const bool served = recio::scan_free_plain_text(rec, rules, fast);
+            std::string full(length, unset);
+            const FreeItem item[] = {FreeItem::text(full)};
+            OneRecord source;
+            const recio::FreeResult r = recio::scan_free(source, rec, rules, item);
+            if (served) {
+              ++taken;
+              EXPECT_TRUE(r.ok());
+              EXPECT_EQ(fast, full);
+            } else {
+              EXPECT_EQ(fast, std::string(length, unset));
+            }
+          }
+  // The count's records do take the short way.
+  std::string junk(400, unset);
+  EXPECT_TRUE(recio::scan_free_plain_text("  TIME STEP    1 STRESS PERIOD", rules_of[0], junk));
+  EXPECT_EQ(junk, "TIME" + std::string(396, ' '));
+  EXPECT_GT(taken, 0);
 }
 
 } // namespace

@@ -358,6 +358,7 @@ TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
 
 // Counts the reads of the file, letting each through.
 int reads_seen = 0;
+std::size_t largest_later_read = 0;
 ssize_t counted_read(int fd, void* buf, size_t count) {
   ++reads_seen;
   return ::read(fd, buf, count);
@@ -381,6 +382,103 @@ TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
     EXPECT_LE(reads_seen, 2);
     EXPECT_EQ(bits_of(HD1[heads - 1]), pattern(heads - 1));
   }
+}
+
+// Records of a header and a layer of heads, the heads read as one run with scratch room
+// after it: every record as in the file, however the file is cut and however short its
+// reads come, and, once the buffer's first fill is used up, one read per record (the
+// next header comes in with the heads).
+TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
+  constexpr std::uint32_t records = 12;
+  constexpr std::size_t record_bytes = 44 + 4 * heads;
+  constexpr std::size_t room = 4096;
+  auto header_of = [](std::uint32_t r) {
+    return le32(r) + le32(7 * r) + header_bytes().substr(8, 32) + le32(1000 + r);
+  };
+  std::string file;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    file += header_of(r);
+    for (std::uint32_t n = 0; n < heads; ++n) file += le32(pattern(r * heads + n));
+  }
+  struct Case {
+    std::size_t file_bytes;
+    std::size_t limit; // bytes each read returns at most; 0: as many as asked for
+  };
+  const std::size_t last = (records - 1) * record_bytes;
+  const Case cases[] = {{file.size(), 0},
+                        {file.size(), 5000},
+                        {file.size(), 100000},
+                        {last + 44 + 4001, 0},
+                        {last + 44 + 4002, 0},
+                        {last + 20, 0},
+                        {last, 0},
+                        {last + 44 + 50, 3000},
+                        {last + 44, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file_bytes) + "-byte file, reads of at most " +
+                 std::to_string(c.limit));
+    open_bytes(file.substr(0, c.file_bytes));
+    reads_allowed = 1 << 30;
+    short_read_limit = c.limit;
+    recio::os_calls().read = refuse_later_reads;
+    std::vector<float> layer(heads + room / 4);
+    IoStatus status = 0;
+    std::uint32_t r = 0;
+    for (; r < records; ++r) {
+      const std::size_t start = r * record_bytes;
+      Header h;
+      std::memset(&h, 0xEE, sizeof h);
+      recio::read_stream(unit, header_items(h), &status);
+      const std::size_t header_got = std::min<std::size_t>(44, c.file_bytes - start);
+      EXPECT_EQ(image(h).substr(0, header_got), file.substr(start, header_got)) << "record " << r;
+      if (status != 0) break;
+      std::memset(layer.data(), 0xEE, 4 * heads);
+      const StreamItem items[] = {StreamItem::real32s_with_room(layer.data(), heads, room)};
+      recio::read_stream(unit, items, &status);
+      const std::size_t heads_got = std::min(4 * heads, c.file_bytes - start - 44);
+      const std::string got(reinterpret_cast<const char*>(layer.data()), 4 * heads);
+      EXPECT_TRUE(got ==
+                  file.substr(start + 44, heads_got) + std::string(4 * heads - heads_got, '\xEE'))
+          << "record " << r << ", first difference at byte "
+          << std::mismatch(got.begin(), got.end(), file.begin() + static_cast<long>(start + 44))
+                     .first -
+                 got.begin();
+      if (status != 0) break;
+      EXPECT_EQ(recio::unit_position(unit), start + record_bytes);
+    }
+    recio::reset_os_calls();
+    EXPECT_EQ(status, c.file_bytes == file.size() ? 0 : -1);
+    EXPECT_EQ(r, c.file_bytes == file.size() ? records : records - 1);
+    EXPECT_EQ(recio::unit_position(unit), c.file_bytes);
+  }
+
+  // Full reads: the first fill of the buffer, then one read per record, into the heads
+  // and the room after them (never a fill of the buffer for the next header), and the
+  // one that finds the end.
+  open_bytes(file);
+  reads_seen = 0;
+  largest_later_read = 0;
+  recio::os_calls().read = [](int fd, void* buf, size_t count) -> ssize_t {
+    if (reads_seen > 0) largest_later_read = std::max(largest_later_read, count);
+    return counted_read(fd, buf, count);
+  };
+  std::vector<float> layer(heads + room / 4);
+  IoStatus status = 0;
+  for (std::uint32_t r = 0; r < records && status == 0; ++r) {
+    Header h;
+    recio::read_stream(unit, header_items(h), &status);
+    const StreamItem items[] = {StreamItem::real32s_with_room(layer.data(), heads, room)};
+    recio::read_stream(unit, items, &status);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(largest_later_read, 4 * heads + room);
+  Header h;
+  recio::read_stream(unit, header_items(h), &status);
+  recio::reset_os_calls();
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(recio::unit_position(unit), file.size());
+  const int buffered_records = static_cast<int>(256 * 1024 / record_bytes);
+  EXPECT_LE(reads_seen, 1 + (static_cast<int>(records) - buffered_records) + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,8 @@
 #include <recio/recio.h>
 
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 // The routines of the program are not in an unnamed namespace: their names stay in the
 // dynamic symbol table, where the failure trace finds them.
@@ -29,14 +29,19 @@ struct Extents {
 
 std::int64_t extent_of(std::int32_t e) { return e < 1 ? 0 : e; }
 
-// HD1(J, K, L), stored with J varying fastest; the subscripts are checked from the last
-// to the first.
+// HD1(J, K, L), stored with K varying fastest, then J, then L: the order of the heads
+// in the file, so that a record's heads go into HD1 as they come. The subscripts are
+// checked from the last to the first.
 float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K, std::int64_t L) {
   check_subscript("HD1", 3, L, 1, x.layers);
   check_subscript("HD1", 2, K, 1, x.second);
   check_subscript("HD1", 1, J, 1, x.first);
-  return HD1[static_cast<std::size_t>((J - 1) + x.first * ((K - 1) + x.second * (L - 1)))];
+  return HD1[static_cast<std::size_t>((K - 1) + x.second * ((J - 1) + x.first * (L - 1)))];
 }
+
+// Scratch after the last layer of HD1, into which the read of a layer's heads may bring
+// the next record's header on its way to the unit's buffer.
+constexpr std::size_t read_ahead_room = 4096;
 
 // The bytes of a head record: the 44-byte header and 104 x 209 single-precision heads.
 constexpr std::uint64_t record_bytes = 44 + 4 * 104 * 209;
@@ -93,11 +98,10 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
   const Extents x{extent_of(first_extent), extent_of(second_extent), extent_of(layer_count)};
   // Every element a record's heads read fills is filled before it is used: a record that
   // stops early ends the run before its cells are added.
-  const std::unique_ptr<float[]> HD1_storage =
-      allocate_array_unset<float>(x.first * x.second * x.layers);
+  const std::int64_t elements = x.first * x.second * x.layers;
+  const std::unique_ptr<float[]> HD1_storage = allocate_array_unset<float>(
+      elements > 0 ? elements + static_cast<std::int64_t>(read_ahead_room / sizeof(float)) : 0);
   float* const HD1 = HD1_storage.get();
-  std::vector<StreamItem> heads;
-  heads.reserve(static_cast<std::size_t>(x.first));
 
   for (std::int64_t pass = 1; pass <= x.layers; ++pass) {
     std::int32_t step = 0, period = 0, column_count = 0, row_count = 0, layer = 0;
@@ -118,20 +122,23 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
     if (layer < 1 || layer > x.layers)
       note_bad_layer(record, step, period, column_count, row_count, layer);
 
-    // The heads fill HD1(J, 1..second_extent, layer) row by row: one item per row J,
-    // its values landing first_extent floats apart. Together the items fill the block
-    // from HD1(1, 1, layer) to HD1(first_extent, second_extent, layer) and nothing
-    // outside it, so checking those two accesses checks every element filled. The
-    // first is the first item's own check, L before K before J: a layer outside
-    // 1..layer_count fails there, before any head of the record is read.
-    heads.clear();
+    // The heads fill HD1(J, 1..second_extent, layer) row by row, J from 1 to
+    // first_extent: in storage order, the block from HD1(1, 1, layer) to
+    // HD1(first_extent, second_extent, layer) and nothing outside it, so checking those
+    // two accesses checks every element filled. The first is the first row's own
+    // check, L before K before J: a layer outside 1..layer_count fails there, before
+    // any head of the record is read.
+    StreamItem heads[1];
+    std::size_t items = 0;
     if (x.first > 0 && x.second > 0) {
-      float* row = &hd1(HD1, x, 1, 1, layer);
+      float* const block = &hd1(HD1, x, 1, 1, layer);
       (void)hd1(HD1, x, x.first, x.second, layer);
-      for (std::int64_t J = 1; J <= x.first; ++J, ++row)
-        heads.push_back(StreamItem::real32s(row, static_cast<std::size_t>(x.second), x.first));
+      // Only the last layer's block is followed by the scratch room.
+      const std::size_t room = layer == x.layers ? read_ahead_room : 0;
+      heads[items++] =
+          StreamItem::real32s_with_room(block, static_cast<std::size_t>(x.first * x.second), room);
     }
-    read_stream(head_unit, heads, &status);
+    read_stream(head_unit, std::span<const StreamItem>(heads, items), &status);
     if (status != 0) fail_read(status, record, record_start);
     if (seen != nullptr) {
       ++seen->records;

@@ -105,12 +105,20 @@ struct StreamItem {
   void* dest;
   std::size_t length;    ///< bytes of a text item; count of a real32s item
   std::ptrdiff_t stride; ///< element stride of a real32s item
+  /// Bytes of the caller's storage right after the last value of a real32s item of
+  /// stride 1 that belong to no item: the read may bring the bytes after the item into
+  /// them on their way to the unit's buffer, and leaves them with no particular content.
+  std::size_t room = 0;
 
   static StreamItem int32(std::int32_t& i) noexcept { return {Kind::int32, &i, 4, 1}; }
   static StreamItem real32(float& f) noexcept { return {Kind::real32, &f, 4, 1}; }
   static StreamItem text(std::span<char> s) noexcept { return {Kind::text, s.data(), s.size(), 1}; }
   static StreamItem real32s(float* first, std::size_t count, std::ptrdiff_t stride = 1) noexcept {
     return {Kind::real32s, first, count, stride};
+  }
+  /// `count` consecutive real32 items at `first`, with `room` bytes of scratch after them.
+  static StreamItem real32s_with_room(float* first, std::size_t count, std::size_t room) noexcept {
+    return {Kind::real32s, first, count, 1, room};
   }
 };
 

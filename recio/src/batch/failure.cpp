@@ -131,23 +131,13 @@ void detail::fail_subscript(std::string_view array, int position, std::int64_t v
   report_failure(msg::subscript, 0, text);
 }
 
-void finish(IoStatus status, StatusTarget target, int unit, const Cause& cause) {
-  if (status == 0) [[likely]] {
-    if (target != nullptr) *target = 0;
-    return;
-  }
+void finish_condition(IoStatus status, StatusTarget target, int unit, const Cause& cause) {
   last_condition = {unit, message_of(status), describe(status, unit, cause)};
   if (target != nullptr) {
     *target = status;
     return;
   }
   report_failure(message_of(status), unit);
-}
-
-Unit& unit_or_fail(int number, int missing) {
-  Unit* u = unit_table().find(number);
-  if (u == nullptr) report_failure(missing, number);
-  return *u;
 }
 
 } // namespace recio

@@ -31,14 +31,28 @@ struct Cause {
 /// non-zero status takes the failure path (-1 is reported as end of file, 24). A
 /// condition is remembered with its cause, so that a failure the program reports for it
 /// later (`report_failure` with the same unit and message) can say what happened.
-void finish(IoStatus status, StatusTarget target, int unit, const Cause& cause = {});
+/// `finish` for a status other than 0.
+void finish_condition(IoStatus status, StatusTarget target, int unit, const Cause& cause);
+
+inline void finish(IoStatus status, StatusTarget target, int unit, const Cause& cause = {}) {
+  if (status == 0) [[likely]] {
+    if (target != nullptr) *target = 0;
+    return;
+  }
+  finish_condition(status, target, unit, cause);
+}
 
 /// The failure path with the context line given here rather than found.
 [[noreturn]] void report_failure_because(int message, int unit, std::string_view context,
                                          std::string_view detail = {});
 
 /// Unit for a statement: the connected unit or the failure path (`missing` message).
-Unit& unit_or_fail(int number, int missing);
+inline Unit& unit_or_fail(int number, int missing) {
+  Unit* u = unit_table().find(number);
+  if (u == nullptr) [[unlikely]]
+    report_failure(missing, number);
+  return *u;
+}
 
 /// Any allocation the layer or a tool cannot get ends the run with message 41.
 [[noreturn]] void out_of_storage();

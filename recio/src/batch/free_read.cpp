@@ -67,6 +67,7 @@ struct TextOrigin {
   std::size_t size = 0;
   std::string name;
   std::uint64_t record = 0;
+  std::uint64_t unit = 0; ///< the serial of a unit whose name is `name`
 };
 TextOrigin text_origin;
 
@@ -89,6 +90,10 @@ void read_free(int unit, std::span<const FreeItem> items, StatusTarget status) {
   if (!first_record(unit, status, u, rec)) return;
   if (u->last_record_ended_by_lf())
     while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+  if (items.size() == 1 && items[0].kind == FreeItem::Kind::text &&
+      scan_free_plain_text(rec, file_rules,
+                           std::span<char>(static_cast<char*>(items[0].dest), items[0].length)))
+    return finish(0, status, unit);
   UnitSource source(*u);
   const FreeResult result = scan_free(source, rec, file_rules, items);
   if (result.ok()) [[likely]]
@@ -104,8 +109,11 @@ void read_record(int unit, std::span<char> text, StatusTarget status) {
   std::size_t n = rec.size() < text.size() ? rec.size() : text.size();
   std::memcpy(text.data(), rec.data(), n);
   std::memset(text.data() + n, ' ', text.size() - n);
-  if (text_origin.data != text.data() || text_origin.name != u->name())
-    text_origin = {text.data(), text.size(), u->name(), 0};
+  // The same unit as before has the same name: only another unit's name is compared.
+  if (text_origin.data != text.data() ||
+      (text_origin.unit != u->serial() && text_origin.name != u->name()))
+    text_origin = {text.data(), text.size(), u->name(), 0, 0};
+  text_origin.unit = u->serial();
   text_origin.record = u->records_read();
   finish(0, status, unit);
 }
@@ -125,6 +133,9 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
   if (last > text.size()) last = text.size();
   std::string_view range =
       last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
+  if (items.size() == 1 && items[0].kind == FreeItem::Kind::real8 &&
+      scan_free_plain_real8(range, text_rules, *static_cast<double*>(items[0].dest)))
+    return finish(0, status, internal_unit);
   NoMoreRecords source;
   const FreeResult result = scan_free(source, range, text_rules, items);
   if (result.ok()) [[likely]]

@@ -1,6 +1,6 @@
 // Free-format writing: 80-character records of text pieces, and the 24-character real field.
+#include "batch/failure.h"
 #include "core/field_layout.h"
-#include "recio/recio.h"
 
 #include <algorithm>
 #include <array>
@@ -19,17 +19,13 @@ const FixedFormat& record_format() {
 } // namespace
 
 void write_free(int unit, std::span<const char> text, StatusTarget status) {
-  std::array<char, piece_length + 1> record;
-  record[0] = ' ';
-  std::size_t start = 0;
-  do {
-    const std::size_t n = std::min(text.size() - start, piece_length);
-    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(start), n, record.begin() + 1);
-    const OutItem item[] = {OutItem::of_text(std::string_view(record.data(), n + 1))};
-    write_fixed(unit, record_format(), item, status);
-    if (status != nullptr && *status != 0) return;
-    start += n;
-  } while (start < text.size());
+  Unit& u = unit_or_fail(unit, msg::write_error);
+  if (u.read_only()) return finish(msg::write_read_only, status, unit);
+  // Each piece is a record "(A)" of its own: a blank, then the piece.
+  const OsError e = u.append_pieces(' ', std::string_view(text.data(), text.size()), piece_length);
+  if (e) [[unlikely]]
+    return finish(message_for(e, Statement::write), status, unit, Cause::refused(e));
+  finish(0, status, unit);
 }
 
 void write_free(int unit, double value, StatusTarget status) {

@@ -22,9 +22,14 @@ ReadResult fill_item(Unit& u, char* dest, std::size_t size, OsError& error) {
   return u.take_bytes(dest, size, taken, error);
 }
 
-// `count` real32 items with strided destinations, decoded straight from the buffer.
+// `count` real32 items with strided destinations, decoded straight from the buffer;
+// consecutive ones are taken as one run of bytes (`room` bytes of scratch after them).
 ReadResult fill_reals(Unit& u, float* dest, std::size_t count, std::ptrdiff_t stride,
-                      OsError& error) {
+                      std::size_t room, OsError& error) {
+  if (stride == 1) {
+    std::size_t taken = 0;
+    return u.take_bytes(reinterpret_cast<char*>(dest), count * 4, taken, error, room);
+  }
   constexpr std::size_t chunk_items = 16 * 1024;
   std::size_t done = 0;
   while (done < count) {
@@ -39,13 +44,9 @@ ReadResult fill_reals(Unit& u, float* dest, std::size_t count, std::ptrdiff_t st
     std::size_t whole = std::min(want, bytes.size() / 4);
     const char* src = bytes.data();
     float* out = dest + static_cast<std::ptrdiff_t>(done) * stride;
-    if (stride == 1) {
-      std::memcpy(out, src, whole * 4);
-    } else {
-      for (std::size_t k = 0; k < whole; ++k) {
-        std::memcpy(out, src + 4 * k, 4);
-        out += stride;
-      }
+    for (std::size_t k = 0; k < whole; ++k) {
+      std::memcpy(out, src + 4 * k, 4);
+      out += stride;
     }
     u.consume_bytes(whole * 4);
     done += whole;
@@ -171,7 +172,7 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
       r = fill_item(u, static_cast<char*>(item.dest), item.length, error);
       break;
     case StreamItem::Kind::real32s:
-      r = fill_reals(u, static_cast<float*>(item.dest), item.length, item.stride, error);
+      r = fill_reals(u, static_cast<float*>(item.dest), item.length, item.stride, item.room, error);
       break;
     }
     if (r == ReadResult::end) return finish(-1, status, unit);

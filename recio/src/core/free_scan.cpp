@@ -332,6 +332,60 @@ FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRul
 }
 
 namespace {
+
+// The first character at or after p that is not a blank of `blank`; runs of eight
+// spaces at a time.
+const char* skip_blanks(const char* p, const char* const last, const CharSet& blank) {
+  constexpr std::uint64_t spaces = 0x2020202020202020ULL;
+  while (last - p >= 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, 8);
+    if (chunk != spaces) break;
+    p += 8;
+  }
+  while (p != last && blank[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+} // namespace
+
+bool scan_free_plain_text(std::string_view rec, const FreeRules& rules, std::span<char> dest) {
+  // As the statement goes: the blanks before the value, then a null value (comma), a
+  // slash, a quoted value, a repeat form or a plain value; only the last is taken here,
+  // when it cannot be a repeat form.
+  const CharSet& blank = blanks(rules);
+  const char* const last = rec.data() + rec.size();
+  const char* const first = skip_blanks(rec.data(), last, blank);
+  if (first == last) return false;
+  const char c = *first;
+  if (c == ',' || c == '/' || c == '\'' || c == '"' || (c >= '0' && c <= '9') ||
+      (c == '*' && rules.star_value_is_repeat))
+    return false;
+  const char* p = first;
+  while (p != last && !blank[static_cast<unsigned char>(*p)] && *p != ',' && *p != '/') ++p;
+  const std::size_t length = static_cast<std::size_t>(p - first);
+  if (length > text_value_limit) return false;
+  const std::size_t n = length < dest.size() ? length : dest.size();
+  std::memcpy(dest.data(), first, n);
+  std::memset(dest.data() + n, ' ', dest.size() - n);
+  return true;
+}
+
+bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double& value) {
+  // As the statement goes: the blanks before the value, then a null value (comma), a
+  // slash or the value itself; only a plain number is taken here.
+  const char* const last = rec.data() + rec.size();
+  const char* const p = skip_blanks(rec.data(), last, blanks(rules));
+  if (p == last || *p == ',' || *p == '/') return false;
+  double v = 0.0;
+  const char* const stop = scan_plain_real8(p, last, v);
+  if (stop == nullptr || (stop != last && !number_stops(rules)[static_cast<unsigned char>(*stop)]))
+    return false;
+  value = v;
+  return true;
+}
+
+namespace {
 // An array section as a list of 4-byte real items.
 struct RealRun {
   std::span<float> reals;

@@ -65,6 +65,19 @@ struct FreeResult {
 FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
                      std::span<const FreeItem> items);
 
+/// The statement of one 8-byte real item over the single record `rec` in its most
+/// common form: blanks, then a plain number that ends at a separator or at the end of
+/// the record. True with `value` assigned when the record has that form; false with
+/// nothing assigned otherwise, and the full statement decides.
+bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double& value);
+
+/// The statement of one text item over the record `rec` in its most common form:
+/// blanks, then an unquoted value that begins with neither a digit (it might be a
+/// repeat count) nor a separator, ends within the record and is not over-long. True with
+/// `dest` assigned (the value cut or blank-padded) when the record has that form; false
+/// with nothing assigned otherwise, and the full statement decides.
+bool scan_free_plain_text(std::string_view rec, const FreeRules& rules, std::span<char> dest);
+
 /// The same statement whose items are the consecutive 4-byte reals of `reals` (an
 /// array section), one item per element, without a FreeItem for each of them.
 FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,

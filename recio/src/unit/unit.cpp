@@ -2,13 +2,21 @@
 #include "unit/unit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace recio {
 namespace {
 
 constexpr std::size_t input_buffer_size = 256 * 1024;
 constexpr std::size_t output_flush_size = 256 * 1024;
+// A take of at least this many bytes reads what the buffer does not hold straight into
+// its destination, sparing the copy out of the buffer.
+constexpr std::size_t direct_take_size = 32 * 1024;
 
 } // namespace
 
@@ -47,6 +55,24 @@ OsError Unit::settle_pipe(bool reading) {
 Unit::~Unit() {
   if (console_) file_.release();
 }
+
+namespace {
+
+// The first LF of [p, p + n), or nullptr. Lines are short: sixteen bytes at a time
+// without a call, then the C library for what is left of a long one.
+inline const void* find_line_feed(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int k = 0; k < 8 && n >= 16; ++k, p += 16, n -= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)); hits != 0)
+      return p + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  return std::memchr(p, '\n', n);
+}
+
+} // namespace
 
 // Switching a unit from writing to reading: everything held back goes out first.
 OsError Unit::end_writing() {
@@ -100,7 +126,7 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
     const char* begin = in_.data() + in_begin_;
     std::size_t avail = in_end_ - in_begin_;
     if (avail > 0) {
-      const void* lf = std::memchr(begin, '\n', avail);
+      const void* lf = find_line_feed(begin, avail);
       if (lf != nullptr) {
         std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
         if (spilled) {
@@ -167,15 +193,19 @@ std::string_view Unit::buffered() const noexcept {
   return std::string_view(in_.data() + in_begin_, in_end_ - in_begin_);
 }
 
-ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error) {
+ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error,
+                            std::size_t room) {
   taken = 0;
+  // The bytes the statements took from the buffer since the last direct read: what the
+  // read-ahead of the next one should bring in.
+  const std::uint64_t between = position_ - direct_end_;
   while (taken < count) {
     std::size_t avail = in_end_ - in_begin_;
     if (avail == 0) {
       if (eof_) return ReadResult::end;
       std::size_t need = count - taken;
-      if (need >= input_buffer_size && dest != nullptr) {
-        // A long item goes straight into its destination.
+      if (dest != nullptr && (need >= input_buffer_size || count >= direct_take_size)) {
+        // A long item goes straight into its destination, the buffer being empty.
         if (OsError e = end_writing()) {
           error = e;
           return ReadResult::error;
@@ -186,7 +216,9 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
             return ReadResult::error;
           }
         }
-        OsResult r = file_.read(dest + taken, need);
+        const std::size_t ahead =
+            static_cast<std::size_t>(std::min<std::uint64_t>({room, between, input_buffer_size}));
+        OsResult r = file_.read(dest + taken, need + ahead);
         if (r.error) {
           error = r.error;
           return ReadResult::error;
@@ -195,8 +227,17 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
           eof_ = true;
           return ReadResult::end;
         }
+        if (r.count > need) {
+          // The read-ahead moves to the buffer; the room is scratch.
+          if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
+          in_begin_ = 0;
+          in_end_ = r.count - need;
+          std::memcpy(in_.data(), dest + taken + need, in_end_);
+          r.count = need;
+        }
         taken += r.count;
         position_ += r.count;
+        direct_end_ = position_;
         continue;
       }
       std::string_view view;
@@ -213,20 +254,21 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
   return ReadResult::ok;
 }
 
-// Makes the unit ready to take output; returns its sticky write error, if any.
-OsError Unit::begin_output() {
+void HeldBytes::grow(std::size_t n) {
+  std::size_t capacity = capacity_ < 128 ? 256 : 2 * capacity_;
+  if (capacity - size_ < n) capacity = size_ + n;
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+// The output after reading: the read-ahead dropped and the file repositioned, a named
+// pipe opened for writing.
+OsError Unit::begin_output_after_reading() {
   if (OsError e = end_reading(); e && !write_error_) write_error_ = e;
   if (pipe_pending_ && !write_error_) write_error_ = settle_pipe(false);
   return write_error_;
-}
-
-void Unit::claim_truncation() noexcept {
-  // Only a regular file can be cut: a device, a pipe or a terminal takes the records
-  // as a stream.
-  if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) {
-    truncate_pending_ = false;
-    cut_pending_ = true;
-  }
 }
 
 OsError Unit::append_bytes(std::string_view bytes) {
@@ -242,14 +284,82 @@ OsError Unit::append_open_record(std::string_view bytes) {
   return append_bytes(bytes);
 }
 
-OsError Unit::append_record(std::string_view bytes) {
+OsError Unit::append_record(std::string_view head, std::string_view body) {
   claim_truncation();
-  if (OsError e = begin_output()) return e;
-  out_.append(bytes);
-  out_.append(line_end_);
-  record_ends_.push_back(out_.size());
-  position_ += bytes.size() + line_end_.size();
+  if (OsError e = begin_output()) [[unlikely]]
+    return e;
+  const std::size_t n = head.size() + body.size() + line_end_.size();
+  char* at = out_.extend(n);
+  // The head and the line end are a character or two.
+  for (char c : head) *at++ = c;
+  if (!body.empty()) std::memcpy(at, body.data(), body.size());
+  at += body.size();
+  for (char c : line_end_) *at++ = c;
+  if (record_ends_kept()) record_ends_.push_back(out_.size());
+  position_ += n;
   if (out_.size() >= output_flush_size) return flush();
+  return {};
+}
+
+namespace {
+
+// Copies a piece of a record, at most a few dozen bytes, without a call: 16 bytes at a
+// time, the last 16 overlapping the ones before.
+inline void copy_piece(char* to, const char* from, std::size_t n) {
+  if (n < 16) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+} // namespace
+
+OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece) {
+  claim_truncation();
+  if (OsError e = begin_output()) [[unlikely]]
+    return e;
+  // Through locals: the bytes written might, as far as the compiler can tell, be this
+  // unit, which would make it reload the members after every store.
+  const char* const end = line_end_.data();
+  const std::size_t end_size = line_end_.size();
+  const std::size_t pieces = text.empty() ? 1 : (text.size() + piece - 1) / piece;
+  const std::size_t total = text.size() + pieces * (1 + end_size);
+  if (!record_ends_kept() && out_.size() + total < output_flush_size) {
+    // No record of the statement fills the held-back output, so none is written
+    // before the last: the records go in at once.
+    char* at = out_.extend(total);
+    const char* from = text.data();
+    std::size_t left = text.size();
+    for (std::size_t k = 0; k < pieces; ++k) {
+      const std::size_t n = std::min(left, piece);
+      *at++ = lead;
+      copy_piece(at, from, n);
+      at += n;
+      from += n;
+      left -= n;
+      for (std::size_t b = 0; b < end_size; ++b) *at++ = end[b];
+    }
+    position_ += total;
+    return {};
+  }
+  const bool keep_record_ends = record_ends_kept();
+  std::size_t start = 0;
+  do {
+    const std::size_t n = std::min(text.size() - start, piece);
+    const std::size_t length = 1 + n + end_size;
+    char* const at = out_.extend(length);
+    const std::size_t held = out_.size();
+    at[0] = lead;
+    if (n > 0) std::memcpy(at + 1, text.data() + start, n);
+    for (std::size_t k = 0; k < end_size; ++k) at[1 + n + k] = end[k];
+    if (keep_record_ends) record_ends_.push_back(held);
+    position_ += length;
+    if (held >= output_flush_size)
+      if (OsError e = flush()) return e;
+    start += n;
+  } while (start < text.size());
   return {};
 }
 
@@ -264,7 +374,7 @@ OsError Unit::flush() {
     OsResult r = file_.write_all(out_.data(), out_.size());
     if (r.error) {
       write_error_ = r.error;
-      if (r.count > 0 && !console_ && status_.kind == FileKind::regular) {
+      if (r.count > 0 && record_ends_kept()) {
         // The file took part of the output: it keeps the whole records of it and, on
         // the first output after open or rewind, nothing of its older content. A file
         // that refuses the cut too stays as the refusal left it.
@@ -295,6 +405,7 @@ OsError Unit::rewind() {
   spill_.clear();
   eof_ = false;
   position_ = 0;
+  direct_end_ = 0;
   records_read_ = 0;
   truncate_pending_ = true;
   return {};
@@ -310,9 +421,13 @@ OsError Unit::close() {
   return first ? first : closed;
 }
 
-Unit* UnitTable::find(int number) noexcept {
+Unit* UnitTable::find_anew(int number) noexcept {
   for (auto& u : units_)
-    if (u->number() == number) return u.get();
+    if (u->number() == number) {
+      before_last_ = last_;
+      last_ = u.get();
+      return last_;
+    }
   return nullptr;
 }
 
@@ -325,6 +440,8 @@ void UnitTable::remove(int number) noexcept {
   auto it = std::find_if(units_.begin(), units_.end(),
                          [&](const auto& u) { return u->number() == number; });
   if (it == units_.end()) return;
+  if (it->get() == last_) last_ = nullptr;
+  if (it->get() == before_last_) before_last_ = nullptr;
   units_.erase(it);
 }
 
@@ -336,10 +453,7 @@ std::vector<int> UnitTable::numbers() const {
   return n;
 }
 
-UnitTable& unit_table() noexcept {
-  static UnitTable table;
-  return table;
-}
+constinit UnitTable detail::the_unit_table;
 
 Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path) {
   return unit_table().add(Unit::standard_stream(number, fd, line_end, std::move(path)));

@@ -6,15 +6,45 @@
 #include "recio/items.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace recio {
 
 /// Outcome of taking one record or some bytes from a unit.
 enum class ReadResult : std::uint8_t { ok, end, error };
+
+/// Bytes held back for output: a growable run of bytes whose end the writer fills in
+/// place.
+class HeldBytes {
+public:
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  const char* data() const noexcept { return data_.get(); }
+  void clear() noexcept { size_ = 0; }
+  /// Space for `n` more bytes at the end, which the caller fills.
+  char* extend(std::size_t n) {
+    if (n > capacity_ - size_) [[unlikely]]
+      grow(n);
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
+  }
+
+private:
+  void grow(std::size_t n);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 /// One connected unit. Reading and writing go through buffers; `position()` is the
 /// logical byte offset of the next transfer whatever the buffers hold. A refused write
@@ -35,6 +65,9 @@ public:
   ~Unit();
 
   int number() const noexcept { return number_; }
+  /// Which unit object this is: no two units of a run have the same serial, whatever
+  /// their numbers.
+  std::uint64_t serial() const noexcept { return serial_; }
   const std::string& path() const noexcept { return path_; }
   /// The file name as the program gave it, for messages a user reads.
   const std::string& name() const noexcept { return name_; }
@@ -63,8 +96,13 @@ public:
   ReadResult next_record(std::string_view& rec, OsError& error);
 
   /// Copies up to `count` bytes from the position into `dest`, reports how many were
-  /// taken. End of file is `taken < count` with ReadResult::end.
-  ReadResult take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error);
+  /// taken. End of file is `taken < count` with ReadResult::end. A long take reads the
+  /// part that is not buffered straight into `dest`; when the caller's storage goes on
+  /// for `room` bytes after `dest + count`, that read also brings in what the statements
+  /// between the last two long takes used, as read-ahead, so that the next long take
+  /// again finds the buffer empty. The room holds no particular content afterwards.
+  ReadResult take_bytes(char* dest, std::size_t count, std::size_t& taken, OsError& error,
+                        std::size_t room = 0);
 
   /// Lends a view of at least `want` buffered bytes (fewer only at end of file or on a
   /// refused read), without consuming them; `consume_bytes` then takes them.
@@ -76,7 +114,14 @@ public:
   // Output -------------------------------------------------------------------------
 
   /// Appends one record and the unit's line end to the held-back output.
-  OsError append_record(std::string_view bytes);
+  OsError append_record(std::string_view bytes) { return append_record({}, bytes); }
+  /// Appends one record made of `head` (a character or two) and `body`, and the unit's
+  /// line end.
+  OsError append_record(std::string_view head, std::string_view body);
+  /// Appends `text` cut in pieces of `piece` (>= 1) bytes (at least one piece, empty for an
+  /// empty text), each as a record of `lead` and the piece, as `append_record` would
+  /// one by one; stops at the first refusal.
+  OsError append_pieces(char lead, std::string_view text, std::size_t piece);
   /// Appends the bytes of a record whose line stays open (a prompt); on a file they
   /// count as written output for the truncate rule.
   OsError append_open_record(std::string_view bytes);
@@ -101,8 +146,24 @@ private:
   // The truncate rule: the first record written after open or rewind cuts the file
   // after itself; later records extend it. The cut is made once the held-back output
   // is written, which leaves the same content.
-  void claim_truncation() noexcept;
-  OsError begin_output();
+  void claim_truncation() noexcept {
+    // Only a regular file can be cut: a device, a pipe or a terminal takes the records
+    // as a stream.
+    if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) [[unlikely]] {
+      truncate_pending_ = false;
+      cut_pending_ = true;
+    }
+  }
+  /// Makes the unit ready to take output; returns its sticky write error, if any.
+  OsError begin_output() {
+    if (in_begin_ == in_end_ && spill_.empty() && !pipe_pending_) [[likely]]
+      return write_error_;
+    return begin_output_after_reading();
+  }
+  OsError begin_output_after_reading();
+  /// Whether a refused write can cut the file back to a record end: only a regular
+  /// file is cut, so only its record ends are kept.
+  bool record_ends_kept() const noexcept { return !console_ && status_.kind == FileKind::regular; }
   OsError end_writing();
   OsError end_reading();
   ReadResult refill(OsError& error);
@@ -111,6 +172,8 @@ private:
   // the last writer closes, and a writer is no reader of its own output.
   OsError settle_pipe(bool reading);
 
+  static inline std::uint64_t units_made_ = 0;
+  std::uint64_t serial_ = ++units_made_;
   int number_ = 0;
   std::string path_;
   std::string name_;
@@ -128,6 +191,8 @@ private:
   std::uint64_t position_ = 0;
   std::uint64_t records_read_ = 0;
   bool last_lf_ = true;
+  /// The position where the last read straight into a destination ended.
+  std::uint64_t direct_end_ = 0;
 
   // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_.
   std::vector<char> in_;
@@ -138,7 +203,7 @@ private:
   // Output held back: to be written at offset position_ - out_.size(). record_ends_
   // holds where in out_ each whole record ends, so that a write refused part way can
   // leave the file at the end of a whole record.
-  std::string out_;
+  HeldBytes out_;
   std::vector<std::size_t> record_ends_;
   OsError write_error_;
 };
@@ -147,7 +212,16 @@ private:
 class UnitTable {
 public:
   /// The unit connected to `number`, or nullptr.
-  Unit* find(int number) noexcept;
+  Unit* find(int number) noexcept {
+    // Statements mostly go to one of the two units the ones before went to (a line read
+    // from a file and echoed on the console).
+    if (last_ != nullptr && last_->number() == number) return last_;
+    if (before_last_ != nullptr && before_last_->number() == number) {
+      std::swap(last_, before_last_);
+      return last_;
+    }
+    return find_anew(number);
+  }
   /// Adds a unit; the number must not be connected.
   Unit& add(std::unique_ptr<Unit> unit);
   /// Removes the unit (its file closes if still open).
@@ -156,10 +230,18 @@ public:
   std::vector<int> numbers() const;
 
 private:
+  Unit* find_anew(int number) noexcept;
+
   std::vector<std::unique_ptr<Unit>> units_;
+  Unit* last_ = nullptr;        ///< the unit found last, while it is connected
+  Unit* before_last_ = nullptr; ///< the one found before it, while it is connected
 };
 
-UnitTable& unit_table() noexcept;
+namespace detail {
+extern constinit UnitTable the_unit_table;
+}
+
+inline UnitTable& unit_table() noexcept { return detail::the_unit_table; }
 
 /// Connects standard stream `fd` (0, 1 or 2) as unit `number`.
 Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std::string path);
