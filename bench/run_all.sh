@@ -5,28 +5,33 @@
 #
 # Copies the programs into work-dir/bin (default work-dir <build-dir>/bench-all), so that
 # a rebuild during the run cannot change them, and generates every workload once: head files
-# of 700 and 5,000 records, listing pairs of 700 and 200,000 output times, the
-# 3120-record conductivity file, arrays of 209 x 104 and 3000 x 3000. Reads every input
-# twice to warm the page cache, runs each tool once and checks what it wrote (sizes,
-# exit statuses; for ombrel also its echo against the floor's, byte for byte, and its
-# two means against the floor's). Then, job by job, runs the floor and the tool
+# of 700 and 5,000 records, listing pairs of 700 and 200,000 output times, arrays of
+# 209 x 104 and 3000 x 3000, and the run
+# directories of the shipped sample data (examples/: both listings, hcond2.ref with
+# TValues.dat, quellbarn_in.dat, and the head file the examples' generator makes). Reads
+# every input twice to warm the page cache, runs each tool once and checks what it wrote
+# (sizes, exit statuses; for ombrel also its echo against the floor's, byte for byte, and
+# its two means against the floor's). Then, job by job, runs the floor and the tool
 # alternately: `runs` times each (default 7, at least 5) for the large workloads, three
-# times as often for the small ones, whose times are mostly process start. Wall times
-# are taken in this shell around each command (EPOCHREALTIME: one fork and exec, no
-# timing program in between), so a floor and its tool carry the same overhead. The peak
-# resident set comes from two further runs of each tool under /usr/bin/time -v (the
-# larger of the two). Every command runs in its workload's directory with standard
-# output to /dev/null. With `cpu` given, the script binds itself (and so every program
-# it starts) to that processor: on a shared machine the processors are not equally fast
-# from one moment to the next, and a floor and its tool should meet the same one.
+# times as often for the small ones, ten times as often on the sample data, whose times
+# are mostly process start. Wall times are taken in this shell around each command
+# (EPOCHREALTIME: one fork and exec, no timing program in between), so a floor and its
+# tool carry the same overhead. The peak resident set comes from two further runs of each
+# tool under /usr/bin/time -v (the larger of the two). Every command runs in its
+# workload's directory with standard output to /dev/null, except the listing job's, whose
+# echo goes to a file of the directory (removed before each run, outside the timed
+# window, so that no run pays for truncating the last one's 165 MB). With `cpu` given,
+# the script binds itself (and so every program it starts) to that processor: on a
+# shared machine the processors are not equally fast from one moment to the next, and a
+# floor and its tool should meet the same one.
 #
-# Floors: `cat bigtrn.hds` for the head-file job, `cp hcond2.ref` for the conductivity
-# patch, floor_listing for the listing job, floor_array for the array job. The table
-# (Markdown, also written to work-dir/table.md) gives the medians, tool / floor, the
-# target of each job and the peak resident set against its ceiling. Wall-time targets
-# are judged on the workloads they are set for (5,000 records, 200,000 output times,
-# 3000 x 3000); the smaller workloads are shown for comparison, with the memory ceiling
-# judged on all. Exit status 0 when the run completed (whatever the verdicts), 1 when a
+# Floors: `cat bigtrn.hds` for the head-file job, floor_listing for the listing job,
+# floor_array for the array job, and on the sample data `cat` or `cp` of the tool's
+# input. The table (Markdown, also written to work-dir/table.md) gives the medians,
+# tool / floor, the target of each job and the peak resident set against its ceiling.
+# Wall-time targets are judged on the workloads they are set for (5,000 records,
+# 200,000 output times, 3000 x 3000, the sample data); the smaller workloads are shown
+# for comparison, with the memory ceiling judged on all. Exit status 0 when the run completed (whatever the verdicts), 1 when a
 # program failed or wrote something unexpected, 2 for a usage error.
 set -u
 export LC_ALL=C
@@ -40,19 +45,24 @@ cpu=${4:-}
 if [ -n "$cpu" ]; then
   taskset -pc "$cpu" $$ >/dev/null || { bench_say "cannot bind to processor $cpu"; exit 2; }
 fi
-# The straightforward build of ombrel took 2.0 s on the 200,000-line pair with its echo
-# to /dev/null; the listing job is to be at least 8 times faster than that.
-listing_reference_ms=2000
-listing_speedup=8
+# Targets: tool / floor on the judged workloads.
+head_target=1.15
+listing_target=0.5
+array_target=0.25
+sample_target=1.3
+# The listing job's earlier bound: 250 ms with the echo to /dev/null, an eighth of the
+# 2.0 s of the straightforward build; shown beside the ratio.
+listing_bound_ms=250
 
 tools=$build_dir/tools
 bench=$build_dir/bench
 programs=("$tools/ombrel" "$tools/pellarin" "$tools/kestrovan" "$tools/quellbarn" "$bench/gen_heads"
-          "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_hcond" "$bench/floor_listing"
-          "$bench/floor_array")
+          "$bench/gen_listing" "$bench/gen_array" "$build_dir/examples/gen_bigtrn" "$bench/floor_listing" "$bench/floor_array")
 missing_hint="(cmake --preset release-bench && cmake --build --preset release-bench)"
 require_programs "${programs[@]}" /usr/bin/time
-[ -f "$examples_dir/TValues.dat" ] || { bench_say "missing $examples_dir/TValues.dat"; exit 2; }
+for f in TValues.dat hcond2.ref flowfrontface.dat flowrightface.dat quellbarn_in.dat; do
+  [ -f "$examples_dir/$f" ] || { bench_say "missing $examples_dir/$f"; exit 2; }
+done
 make_work_dir bin
 # The programs are copied first, so that a rebuild of the build directory during the run
 # cannot change them between one timed run and the next.
@@ -64,11 +74,13 @@ rss_log=$work_dir/time.log
 fail() { bench_say "$*"; exit 1; }
 
 # Runs "$@" in the current directory, standard input from $in (default /dev/null),
-# standard output to $out (default /dev/null); appends the wall time in microseconds
-# to file $1. A non-zero exit status ends the script.
+# standard output to $out (default /dev/null; a file named there is removed first,
+# before the clock starts); appends the wall time in microseconds to file $1. A non-zero
+# exit status ends the script.
 timed() {
   local log=$1 t0 t1 status
   shift
+  [ -n "${out:-}" ] && rm -f "$out"
   t0=$EPOCHREALTIME
   "$@" <"${in:-/dev/null}" >"${out:-/dev/null}"
   status=$?
@@ -81,6 +93,7 @@ timed() {
 peak_rss() {
   local best=0 kib
   for _ in 1 2; do
+    [ -n "${out:-}" ] && rm -f "$out"
     /usr/bin/time -v -o "$rss_log" "$@" <"${in:-/dev/null}" >"${out:-/dev/null}" ||
       fail "$* failed in $PWD"
     kib=$(peak_kib "$rss_log")
@@ -134,10 +147,14 @@ for times in 700 200000; do
   mkdir -p "$d"
   "$bench/gen_listing" "$d" "$times" || fail "gen_listing $times"
 done
-d=$work_dir/hcond
+# The sample data's run directories: the files as shipped, the head file as the examples
+# make it.
+d=$work_dir/sample
 mkdir -p "$d"
-"$bench/gen_hcond" "$d/hcond2.ref" || fail "gen_hcond"
-cp "$examples_dir/TValues.dat" "$d/" || fail "copying TValues.dat"
+cp "$examples_dir"/{flowfrontface.dat,flowrightface.dat,hcond2.ref,TValues.dat,quellbarn_in.dat} "$d/" ||
+  fail "copying the sample data"
+"$build_dir/examples/gen_bigtrn" "$d/bigtrn.hds" 700 || fail "gen_bigtrn"
+printf 'quellbarn_in.dat\nquellbarn_out.dat\n' >"$d/names"
 for size in 209x104 3000x3000; do
   d=$work_dir/array-$size
   mkdir -p "$d"
@@ -146,7 +163,7 @@ for size in 209x104 3000x3000; do
 done
 
 echo "run_all: warming the page cache and checking each tool's output" >&2
-warm "$work_dir"/heads-*/bigtrn.hds "$work_dir"/listing-*/flow*.dat "$work_dir/hcond/hcond2.ref" \
+warm "$work_dir"/heads-*/bigtrn.hds "$work_dir"/listing-*/flow*.dat "$work_dir"/sample/* \
      "$work_dir"/array-*/array.dat
 for records in 700 5000; do
   cd "$work_dir/heads-$records" || exit 1
@@ -167,10 +184,17 @@ for times in 700 200000; do
     fail "ombrel's means differ from floor_listing's ($PWD)"
   rm -f tool.echo floor.echo
 done
-cd "$work_dir/hcond" || exit 1
-rm -f hcond3.ref
+cd "$work_dir/sample" || exit 1
+rm -f Ombrel_Report.out hcond3.ref Kestrovan.out quellbarn_out.dat
+"$tools/ombrel" </dev/null >/dev/null || fail "ombrel on the sample listings"
+[ "$(size_of Ombrel_Report.out)" -eq 52 ] || fail "Ombrel_Report.out of the sample is not two records"
 "$tools/pellarin" </dev/null >/dev/null || fail "pellarin"
 [ "$(size_of hcond3.ref)" -eq 418026 ] || fail "hcond3.ref is not 418,026 bytes"
+"$tools/kestrovan" </dev/null >/dev/null || fail "kestrovan on the sample head file"
+[ "$(size_of Kestrovan.out)" -eq 24 ] || fail "Kestrovan.out of the sample is not two records"
+"$tools/quellbarn" <names >/dev/null || fail "quellbarn on the sample array"
+[ "$(size_of quellbarn_out.dat)" -eq "$(array_output_bytes 12 5)" ] ||
+  fail "quellbarn's output of the sample array has an unexpected size"
 for size in 209x104 3000x3000; do
   cd "$work_dir/array-$size" || exit 1
   rm -f out.dat
@@ -195,42 +219,38 @@ for records in 700 5000; do
   rss=$(peak_rss "$tools/kestrovan")
   judged=no; [ "$records" = 5000 ] && judged=yes
   add_row "head file (kestrovan)" "$(commas "$records") records, $(calc "%.1f" "$(size_of bigtrn.hds) / 1e6") MB" \
-    "$(median_ms tool.t)" cat "$(median_ms floor.t)" 1.5 "$rss" 8192 lt "$judged" ""
+    "$(median_ms tool.t)" cat "$(median_ms floor.t)" "$head_target" "$rss" 8192 lt "$judged" ""
 done
 
-# Listing job: ombrel with its echo to /dev/null against floor_listing.
+# Listing job: ombrel with its echo to a file against floor_listing with the same echo to
+# a file; on the large pair also both with the echo to /dev/null, which leaves out the
+# kernel's work of storing 165 MB in the page cache (shown, not judged).
 for times in 700 200000; do
   cd "$work_dir/listing-$times" || exit 1
   n=$small_runs; [ "$times" = 200000 ] && n=$runs
-  : >floor.t; : >tool.t
-  echo "run_all: listing job, $times output times, $n runs" >&2
-  for (( i = 0; i < n; i++ )); do
-    timed floor.t "$bench/floor_listing" flowfrontface.dat flowrightface.dat floor.report
-    timed tool.t "$tools/ombrel"
+  for sink in file null; do
+    [ "$times" = 700 ] && [ "$sink" = null ] && continue
+    echo_file=echo.txt sink_text="a file"
+    [ "$sink" = null ] && echo_file= sink_text=/dev/null
+    : >floor.t; : >tool.t
+    echo "run_all: listing job, $times output times, echo to ${echo_file:-/dev/null}, $n runs" >&2
+    for (( i = 0; i < n; i++ )); do
+      out=$echo_file timed floor.t "$bench/floor_listing" flowfrontface.dat flowrightface.dat floor.report
+      out=$echo_file timed tool.t "$tools/ombrel"
+    done
+    rss=$(out=$echo_file peak_rss "$tools/ombrel")
+    rm -f echo.txt
+    tool_ms=$(median_ms tool.t)
+    judged=no; [ "$times" = 200000 ] && [ "$sink" = file ] && judged=yes
+    target=$listing_target note=""
+    [ "$times" = 700 ] && target=-
+    if [ "$times" = 200000 ]; then
+      note="$(calc "%.2f" "$tool_ms / $listing_bound_ms") × the $listing_bound_ms ms bound"
+    fi
+    add_row "listing (ombrel)" "$(commas "$times") output times, 2 × $(calc "%.1f" "$(size_of flowfrontface.dat) / 1e6") MB, echo to $sink_text" \
+      "$tool_ms" floor_listing "$(median_ms floor.t)" "$target" "$rss" $(( 8192 + (8 * times + 1023) / 1024 )) le "$judged" "$note"
   done
-  rss=$(peak_rss "$tools/ombrel")
-  tool_ms=$(median_ms tool.t)
-  judged=no; [ "$times" = 200000 ] && judged=yes
-  target=- note=""
-  if [ "$judged" = yes ]; then
-    target=abs:$(calc "%d" "$listing_reference_ms / $listing_speedup")
-    note="straightforward build $listing_reference_ms ms / ombrel = $(calc "%.1f" "$listing_reference_ms / $tool_ms")× (target ≥ $listing_speedup×)"
-  fi
-  add_row "listing (ombrel)" "$(commas "$times") output times, 2 × $(calc "%.1f" "$(size_of flowfrontface.dat) / 1e6") MB" \
-    "$tool_ms" floor_listing "$(median_ms floor.t)" "$target" "$rss" $(( 8192 + (8 * times + 1023) / 1024 )) le "$judged" "$note"
 done
-
-# Conductivity patch: pellarin against cp of its input file.
-cd "$work_dir/hcond" || exit 1
-: >floor.t; : >tool.t
-echo "run_all: conductivity patch, $small_runs runs" >&2
-for (( i = 0; i < small_runs; i++ )); do
-  timed floor.t cp hcond2.ref hcond2.copy
-  timed tool.t "$tools/pellarin"
-done
-rss=$(peak_rss "$tools/pellarin")
-add_row "conductivity patch (pellarin)" "3,120 records, $(commas "$(size_of hcond2.ref)") B" \
-  "$(median_ms tool.t)" cp "$(median_ms floor.t)" 1.5 "$rss" - - yes ""
 
 # Array job: quellbarn (both names on standard input) against floor_array.
 for size in 209x104 3000x3000; do
@@ -247,9 +267,33 @@ for size in 209x104 3000x3000; do
   tool_ms=$(median_ms tool.t)
   judged=no; [ "$size" = 3000x3000 ] && judged=yes
   add_row "array (quellbarn)" "${ncol} × ${nrow}, $(calc "%.1f" "$(size_of array.dat) / 1e6") MB" \
-    "$tool_ms" floor_array "$(median_ms floor.t)" 0.6 "$rss" $(( (ncol * nrow * 4 + 1023) / 1024 + 16384 )) le "$judged" \
+    "$tool_ms" floor_array "$(median_ms floor.t)" "$array_target" "$rss" $(( (ncol * nrow * 4 + 1023) / 1024 + 16384 )) le "$judged" \
     "$(calc "%.1f" "$(size_of array.dat) / 1e3 / $tool_ms") MB/s of input"
 done
+
+# Each tool on the shipped sample data against cat (or, for pellarin, which writes a
+# patched copy, cp) of its input in the same directory.
+cd "$work_dir/sample" || exit 1
+sample_runs=$(( 10 * runs ))
+echo "run_all: sample data, $sample_runs runs" >&2
+sample_row() {
+  local tool=$1 input=$2 floor_label=$3
+  shift 3
+  : >floor.t; : >tool.t
+  for (( i = 0; i < sample_runs; i++ )); do
+    timed floor.t "$@"
+    in=${tool_in:-} timed tool.t "$tools/$tool"
+  done
+  rss=$(in=${tool_in:-} peak_rss "$tools/$tool")
+  add_row "sample data ($tool)" "$input" "$(median_ms tool.t)" "$floor_label" "$(median_ms floor.t)" \
+    "$sample_target" "$rss" - - yes ""
+}
+sample_row ombrel "both listings, 2 × $(commas "$(size_of flowfrontface.dat)") B" "cat of both" \
+  cat flowfrontface.dat flowrightface.dat
+sample_row pellarin "hcond2.ref, $(commas "$(size_of hcond2.ref)") B" cp cp hcond2.ref hcond2.copy
+sample_row kestrovan "bigtrn.hds, 700 records, $(calc "%.1f" "$(size_of bigtrn.hds) / 1e6") MB" cat \
+  cat bigtrn.hds
+tool_in=names sample_row quellbarn "quellbarn_in.dat, $(size_of quellbarn_in.dat) B" cat cat quellbarn_in.dat
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 {
