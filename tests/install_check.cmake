@@ -160,7 +160,8 @@ endforeach()
 # A stripped installation keeps the routine names of the failure trace: they come from the
 # dynamic symbol table in memory, which `strip` leaves, not from the symbol table it
 # removes. ombrel in an empty directory fails on the empty front listing it creates; the
-# stripped program prints the same trace as the other, naming the program's routines.
+# stripped program prints the same trace as the other, naming the routines of the program,
+# of the library and of the start-up code.
 set(stripped ${PREFIX}-stripped)
 file(REMOVE_RECURSE ${stripped})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stripped} --strip
@@ -189,7 +190,7 @@ list(GET traces 1 stripped_trace)
 if(NOT trace STREQUAL stripped_trace)
   message(FATAL_ERROR "the stripped ombrel's trace differs:\n${stripped_trace}\nfrom:\n${trace}")
 endif()
-foreach(routine ombrel main)
+foreach(routine ombrel recio::run_progra _start)
   if(NOT trace MATCHES "\n[^\n]*  [0-9A-F]+  ${routine} +Unknown  Unknown\n")
     message(FATAL_ERROR "the trace of ombrel names no routine ${routine}:\n${trace}")
   endif()
