@@ -111,7 +111,9 @@ TEST(FindCodePlace, NamesNoFileForAnAddressOutsideThemAll) {
 }
 
 // The trace of a caller names the routines that are exported: here the C library's and
-// the C++ run-time's are, the test program's own are not (it is linked without -rdynamic).
+// the C++ run-time's are, the test program's own are not (it is linked without -rdynamic),
+// not even its start-up routine _start, the outermost frame: a program started by the
+// dynamic loader gets no names from elsewhere.
 TEST(CaptureFrames, GivesEveryFrameItsFileAndTheLoadersName) {
   const std::vector<recio::FrameLine> frames = recio::capture_frames(0);
   ASSERT_FALSE(frames.empty());
@@ -122,7 +124,8 @@ TEST(CaptureFrames, GivesEveryFrameItsFileAndTheLoadersName) {
     EXPECT_EQ(f.source, "Unknown");
     if (f.routine == "__libc_start_main") start_main = true;
   }
-  EXPECT_TRUE(start_main) << frames.back().image << " " << frames.back().routine;
+  EXPECT_TRUE(start_main);
+  EXPECT_EQ(frames.back().routine, "Unknown") << frames.back().image;
 }
 
 } // namespace

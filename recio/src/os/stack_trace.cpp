@@ -6,7 +6,6 @@
 #include <elf.h>
 #include <execinfo.h>
 #include <link.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 #include <unwind.h>
 
@@ -177,13 +176,27 @@ int look_in_file(dl_phdr_info* file, std::size_t, void* data) {
   return 1;
 }
 
+// Whether the program was linked to start without the dynamic loader: it names no
+// interpreter. (The program is the first file dl_iterate_phdr lists.)
+bool linked_without_loader() {
+  bool interpreter = false;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* file, std::size_t, void* data) {
+        for (ElfW(Half) i = 0; i < file->dlpi_phnum; ++i)
+          if (file->dlpi_phdr[i].p_type == PT_INTERP) *static_cast<bool*>(data) = true;
+        return 1;
+      },
+      &interpreter);
+  return !interpreter;
+}
+
 // The name of a routine of a program started without the dynamic loader that its dynamic
 // symbol table leaves unnamed: the C library's start-up routines, at the bottom of every
 // trace, are hidden in its static archive, so they are told by the start of the routine
 // that holds the address, from the unwind tables. With the loader they come from the
 // shared C library's table and the program's own export of _start.
 std::string unexported_routine(void* address) {
-  if (::getauxval(AT_BASE) != 0) return "Unknown";
+  if (!linked_without_loader()) return "Unknown";
   const auto start = reinterpret_cast<std::uintptr_t>(::_Unwind_FindEnclosingFunction(address));
   if (start == 0) return "Unknown";
   if (start == reinterpret_cast<std::uintptr_t>(&__libc_start_main)) return "__libc_start_main";
