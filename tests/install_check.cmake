@@ -1,8 +1,9 @@
 # Installs the build into a scratch prefix and runs each installed program's --version;
 # checks each man page against the program's --help; checks that the documentation and the
-# examples are installed as they are in the sources.
+# examples are installed as they are in the sources; checks that a stripped installation's
+# failure trace still names the routines.
 # Variables: BUILD_DIR, SOURCE_DIR, PREFIX, DOCDIR (relative to PREFIX), VERSION, TOOLS
-# (comma-separated program names).
+# (comma-separated program names), READELF.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -153,6 +154,45 @@ foreach(f IN LISTS sample_files)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "examples/${f} is installed without its execute permission")
     endif()
+  endif()
+endforeach()
+
+# A stripped installation keeps the routine names of the failure trace: they come from the
+# dynamic symbol table in memory, which `strip` leaves, not from the symbol table it
+# removes. ombrel in an empty directory fails on the empty front listing it creates; the
+# stripped program prints the same trace as the other, naming the routines of the program,
+# of the library and of the start-up code.
+set(stripped ${PREFIX}-stripped)
+file(REMOVE_RECURSE ${stripped})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stripped} --strip
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install --strip failed: ${rc}")
+endif()
+execute_process(COMMAND ${READELF} -SW ${stripped}/bin/ombrel OUTPUT_VARIABLE sections)
+if(sections MATCHES "\\.symtab")
+  message(FATAL_ERROR "the stripped ombrel still has its symbol table")
+endif()
+set(run_dir ${PREFIX}-trace)
+foreach(installed ${PREFIX} ${stripped})
+  file(REMOVE_RECURSE ${run_dir})
+  file(MAKE_DIRECTORY ${run_dir})
+  execute_process(COMMAND ${installed}/bin/ombrel WORKING_DIRECTORY ${run_dir}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE trace)
+  if(NOT rc EQUAL 24)
+    message(FATAL_ERROR "${installed}/bin/ombrel in an empty directory: status ${rc}, '${trace}'")
+  endif()
+  list(APPEND traces "${trace}")
+endforeach()
+file(REMOVE_RECURSE ${run_dir} ${stripped})
+list(GET traces 0 trace)
+list(GET traces 1 stripped_trace)
+if(NOT trace STREQUAL stripped_trace)
+  message(FATAL_ERROR "the stripped ombrel's trace differs:\n${stripped_trace}\nfrom:\n${trace}")
+endif()
+foreach(routine ombrel recio::run_progra _start)
+  if(NOT trace MATCHES "\n[^\n]*  [0-9A-F]+  ${routine} +Unknown  Unknown\n")
+    message(FATAL_ERROR "the trace of ombrel names no routine ${routine}:\n${trace}")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${PREFIX})

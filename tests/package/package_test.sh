@@ -3,13 +3,15 @@
 # directory), checks the package's control fields, unpacks both into scratch roots and runs
 # each program from there: --version, and pellarin on the sample data that came with it.
 #
-# Usage: package_test.sh <build-dir> <version> <tools, comma-separated> <static run-time ON|OFF>
+# Usage: package_test.sh <build-dir> <version> <tools, comma-separated> <program link>
+# where the programs are linked static-pie (no shared library at all), with the C++ run-time
+# linked in and the shared C library (static-runtime), or against the shared libraries.
 # Exit status 0 when every check holds, 77 (skipped) without dpkg-deb, 1 otherwise.
 set -u
 build_dir=$1
 version=$2
 IFS=, read -r -a tools <<<"$3"
-static_runtime=$4
+program_link=$4
 
 if ! command -v dpkg-deb >/dev/null; then
   echo "package: dpkg-deb is not installed (Debian package dpkg), so the .deb cannot be unpacked"
@@ -38,11 +40,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || complain "Maintainer is '$(field Maintainer)'"
 [ -n "$(field Description)" ] || complain "the package has no description"
 depends=$(field Depends)
-[[ "$depends" == *libc6* ]] || complain "Depends is '$depends', without the C library"
-# With the C++ run-time linked in, the package needs no C++ library.
-if [ "$static_runtime" = ON ] && [[ "$depends" == *libstdc++* || "$depends" == *libgcc* ]]; then
-  complain "Depends is '$depends', though the programs carry the C++ run-time"
-fi
+case $program_link in
+static-pie)
+  # The programs carry the C library and the C++ run-time: the package needs none of them.
+  [ -z "$depends" ] || complain "Depends is '$depends', though the programs are linked static-pie"
+  ;;
+static-runtime | shared)
+  [[ "$depends" == *libc6* ]] || complain "Depends is '$depends', without the C library"
+  # With the C++ run-time linked in, the package needs no C++ library.
+  if [ "$program_link" = static-runtime ] && [[ "$depends" == *libstdc++* || "$depends" == *libgcc* ]]; then
+    complain "Depends is '$depends', though the programs carry the C++ run-time"
+  fi
+  ;;
+*) complain "unknown program link '$program_link'" ;;
+esac
 
 # check_tree <label> <root of the installed tree>
 check_tree() {
@@ -52,6 +63,11 @@ check_tree() {
     [ "$?" -eq 0 ] && [ "${out%%$'\n'*}" = "$tool (recio tools) $version" ] ||
       complain "$label: $tool --version printed '$out'"
     [ -f "$root/share/man/man1/$tool.1" ] || complain "$label: no man page of $tool"
+    # Linked static-pie, a packed program starts without the dynamic loader.
+    if [ "$program_link" = static-pie ] && command -v readelf >/dev/null &&
+      readelf -lW "$root/bin/$tool" | grep -q INTERP; then
+      complain "$label: $tool names a dynamic loader, though the programs are linked static-pie"
+    fi
   done
   for f in share/doc/recio-tools/README.md share/doc/recio-tools/NEWS.md \
     share/doc/recio-tools/LICENSE include/recio/recio.h include/recio/console.h \

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,22 @@ std::string format_frame(const FrameLine& frame);
 
 /// The active frames of the caller, outermost last, leaving out `skip` innermost ones.
 std::vector<FrameLine> capture_frames(int skip);
+
+/// Where a code address lies, read from the dynamic symbol tables of the program and its
+/// libraries as they are in memory. A program linked without the dynamic loader (static
+/// or static-pie) keeps its exported names there too, and they survive `strip`; the
+/// loader's own lookup (dladdr) knows nothing of such a program.
+struct CodePlace {
+  const char* file = nullptr;   ///< file name as loaded; the program's own is argv[0]
+  std::uintptr_t base = 0;      ///< lowest page of the file's mapping
+  const char* name = nullptr;   ///< nearest exported symbol that covers the address
+  std::uintptr_t start = 0;     ///< its address
+  const void* symbol = nullptr; ///< its entry of the symbol table (an ElfW(Sym))
+};
+
+/// The file and exported symbol that hold `address`, chosen as the dynamic loader's
+/// dladdr1 chooses them (the symbol fields stay empty when none covers it); nullopt for an
+/// address in no loaded file.
+std::optional<CodePlace> find_code_place(std::uintptr_t address);
 
 } // namespace recio
