@@ -474,7 +474,7 @@ const char* plain_real8(const char* first, const char* last, double& out) {
 // floats lies within that distance of d, for no such point then separates the two.
 // |k| <= 22 and w < 10^10 keep the result within the normal floats, where the halfway
 // points are the doubles whose last 29 bits are 1 and 28 zeros; d that close to one
-// (margin 8 units) goes to the general path.
+// (margin 8 units) goes to the general path, unless d is the exact value.
 const char* plain_real4(const char* first, const char* last, float& out) {
   PlainNumber n;
   const char* const stop = read_plain<10>(first, last, n);
@@ -488,7 +488,9 @@ const char* plain_real4(const char* first, const char* last, float& out) {
     constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
     constexpr std::uint64_t margin = 8;
     const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & low_bits;
-    if (low - (halfway - margin) <= 2 * margin) return nullptr;
+    // Near a halfway point d decides only when it is the exact value: a whole product
+    // below 2^53, whose rounding to a float takes the even neighbour of a tie.
+    if (low - (halfway - margin) <= 2 * margin && (n.scale < 0 || d >= 0x1p53)) return nullptr;
     v = static_cast<float>(d);
   }
   out = n.negative ? -v : v;
@@ -591,47 +593,51 @@ constexpr std::array<ByteMask, 17> below_position = [] {
 [[gnu::always_inline]] inline unsigned read_short_real4(const char* first, std::size_t avail,
                                                         std::size_t slack, float& out) {
   const __m128i x = load_window(first, avail, slack);
-  const unsigned inside = (1u << (avail < 16 ? avail : 16)) - 1;
 
   const __m128i values = _mm_sub_epi8(x, _mm_set1_epi8('0'));
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
   const __m128i folded = _mm_or_si128(x, _mm_set1_epi8(0x20)); // letters in lower case
+  const __m128i points = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
+  const __m128i minuses = _mm_cmpeq_epi8(x, _mm_set1_epi8('-'));
+  const __m128i signs = _mm_or_si128(minuses, _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
+  const __m128i letters = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')),
+                                                    _mm_cmpeq_epi8(folded, _mm_set1_epi8('d'))),
+                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8('q')));
   const unsigned digit = byte_mask(digits);
-  const unsigned point = byte_mask(_mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
-  const unsigned minus = byte_mask(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
-  const unsigned sign = minus | byte_mask(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
-  const unsigned letter =
-      byte_mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')),
-                                          _mm_cmpeq_epi8(folded, _mm_set1_epi8('d'))),
-                             _mm_cmpeq_epi8(folded, _mm_set1_epi8('q'))));
+  const unsigned point = byte_mask(points);
+  const unsigned minus = byte_mask(minuses);
+  const unsigned sign = byte_mask(signs);
+  const unsigned letter = byte_mask(letters);
+  const unsigned number =
+      byte_mask(_mm_or_si128(_mm_or_si128(digits, points), _mm_or_si128(signs, letters)));
 
-  // The token: the characters up to the first that no number holds, or the end.
-  const unsigned length =
-      static_cast<unsigned>(std::countr_zero(~((digit | point | sign | letter) & inside)));
-  const unsigned token = (1u << length) - 1; // length <= 16
-  const unsigned lead = sign & token & 1u;   // a sign before the mantissa
-  // The exponent starts at the first letter, or sign after the first character.
-  const unsigned marks = (letter | (sign & ~1u)) & token;
-  const unsigned at = static_cast<unsigned>(std::countr_zero(marks | (1u << length)));
+  // The token: the characters up to the first that no number holds, or the end of the
+  // text (what lies beyond it only makes the first count too large).
+  const unsigned room = avail < 16 ? static_cast<unsigned>(avail) : 16u;
+  const unsigned run = static_cast<unsigned>(std::countr_zero(~number)); // up to 16
+  const unsigned length = run < room ? run : room;
+  const unsigned token = (1u << length) - 1;
+  const unsigned lead = sign & token & 1u; // a sign before the mantissa
+  // The exponent starts at the first letter, or sign after the first character; the
+  // mantissa is what lies between the sign and it.
+  const unsigned at =
+      static_cast<unsigned>(std::countr_zero(((letter | (sign & ~1u)) & token) | (1u << length)));
   const unsigned mantissa = ((1u << at) - 1) & ~lead;
   const unsigned mantissa_point = point & mantissa;
-  // The form changes from token to token at random, so what follows is worked out with
-  // masks and arithmetic, not with branches on the form.
-  const unsigned exponent = at < length ? 1u : 0u;
-  const unsigned by_letter = (letter & token) >> at & 1u;
-  const unsigned letter_sign = by_letter & (sign & token) >> (at + 1) & 1u;
-  const unsigned exponent_signed = exponent & ((by_letter ^ 1u) | letter_sign);
-  // Exponent digits run from exponent_first to the end of the token (none without an
-  // exponent: at is the length then).
-  const unsigned exponent_first = at + ((1 + letter_sign) & (0u - exponent));
+  // What is not a digit from the exponent's start on, from bit 0: nothing (no
+  // exponent), its letter or sign (1), or a letter and a sign (3) in a plain number.
+  const unsigned marks = (token & ~digit) >> at;
+  const unsigned letter_then_sign = (letter >> at) & (sign >> (at + 1)) & 1u;
+  const unsigned exponent_first = at + (marks & 1u) + (marks >> 1);
   const unsigned exponent_digits = length - exponent_first;
-  const unsigned exponent_range = token & ~((1u << exponent_first) - 1);
+  const unsigned exponent_signed = (sign >> at) & marks;
 
-  // One test for all the conditions, so that a token of the plain form costs one branch.
+  // The form changes from token to token at random: one test for all the conditions,
+  // so that a plain number costs one branch, and no branch on its form after it.
   const bool plain = (static_cast<unsigned>(length < 16) &
                       static_cast<unsigned>((mantissa_point & (mantissa_point - 1)) == 0) &
                       static_cast<unsigned>((digit & mantissa) != 0) &
-                      static_cast<unsigned>((digit & exponent_range) == exponent_range) &
+                      static_cast<unsigned>(marks <= 1 || (marks == 3 && letter_then_sign != 0)) &
                       static_cast<unsigned>(exponent_signed == 0 || exponent_digits != 0) &
                       static_cast<unsigned>(exponent_digits <= 2)) != 0;
   if (!plain) [[unlikely]]
@@ -642,8 +648,7 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   const int tens_digit = first[length >= 2 ? length - 2 : 0] - '0';
   const int exponent_value = (last_digit & -static_cast<int>(exponent_digits >= 1)) +
                              (tens_digit * 10 & -static_cast<int>(exponent_digits == 2));
-  const int exponent_negative =
-      static_cast<int>(exponent_signed & (minus >> (exponent_first - 1)) & 1u);
+  const int exponent_negative = static_cast<int>(((minus >> at) & marks) != 0);
 
   // The mantissa: every character but a digit made a zero digit (a sign becomes a
   // leading zero), the point squeezed out by moving the characters after it down by
@@ -753,7 +758,7 @@ const char* scan_plain_real8(const char* first, const char* last, double& value)
 }
 
 const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept {
-  return short_real4(first, last, 0, value);
+  return plain_real4(first, last, value);
 }
 
 const char* scan_plain_real4(const char* first, const char* last, std::size_t slack,
@@ -833,7 +838,7 @@ Int32Scan scan_int32(std::string_view token) noexcept {
 
 Real4Scan scan_real4(std::string_view token) noexcept {
   const char* const last = token.data() + token.size();
-  if (float v = 0.0f; short_real4(token.data(), last, 0, v) == last) return {v, ScanError::none};
+  if (float v = 0.0f; plain_real4(token.data(), last, v) == last) return {v, ScanError::none};
   const char* p = token.data();
   const char* const end = p + token.size();
   bool negative = false;

@@ -121,8 +121,8 @@ const char* scan_plain_real8(const char* first, const char* last, double& value)
 const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept;
 
 /// scan_plain_real4 for text after which `slack` more bytes may be read (their content
-/// does not matter): a number of fewer than 16 characters is then read from one window
-/// of 16 characters at `first` without copying it first.
+/// does not matter): a number of fewer than 16 characters is read from one window of 16
+/// characters at `first`, straight from memory when the text and its slack hold 16.
 const char* scan_plain_real4(const char* first, const char* last, std::size_t slack,
                              float& value) noexcept;
 
