@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -293,9 +294,11 @@ void check_real4(std::string_view token) {
 void check_real4_run(std::string_view record, std::size_t slack) {
   constexpr std::size_t room = 64;
   float values[room];
-  std::string text(record);
-  text.append(slack, '7');
-  const char* const begin = text.data();
+  // Exactly the record and its slack on the heap, so that a read beyond them is seen.
+  const std::unique_ptr<char[]> text(new char[record.size() + slack]);
+  std::memcpy(text.get(), record.data(), record.size());
+  std::memset(text.get() + record.size(), '7', slack);
+  const char* const begin = text.get();
   const char* const end = begin + record.size();
   // The run starts at a value, as the statement has skipped the blanks before it.
   const char* first = begin;

@@ -564,6 +564,19 @@ constexpr std::array<std::uint64_t, 6> cut_magic = [] {
   return t;
 }();
 
+// Dividing a number v below 2^54 that is a multiple of 10^k, 1 <= k <= 15, by 10^k
+// without a division: the quotient q is v x ceil(2^54 / 10^k), shifted right by 54. The
+// multiplier exceeds 2^54 / 10^k by less than 1, so the product exceeds q x 2^54 by less
+// than q x 10^k = v < 2^54, never reaching q + 1.
+constexpr std::array<std::uint64_t, 16> exact_tenths = [] {
+  std::array<std::uint64_t, 16> t{};
+  for (std::size_t k = 1; k < t.size(); ++k) {
+    const uint128 power = pow10_u64[k];
+    t[k] = static_cast<std::uint64_t>(((uint128{1} << 54) + power - 1) / power);
+  }
+  return t;
+}();
+
 // How many digits of `w` (below 10^15) lie beyond its first 10.
 [[gnu::always_inline]] inline int digits_beyond_ten(std::uint64_t w) {
   return static_cast<int>(w >= 10'000'000'000ULL) + static_cast<int>(w >= 100'000'000'000ULL) +
@@ -661,15 +674,20 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   kept = _mm_or_si128(_mm_and_si128(before_point, kept),
                       _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1)));
   kept = _mm_and_si128(kept, below(count));
-  // The first 8 digits and the rest, each moved to the top of its word so that the zero
-  // bytes below act as leading zeros.
-  const unsigned first_count = count < 8 ? count : 8;
-  const unsigned rest_count = count - first_count; // 0 to 7; 0 leaves the word zero
-  const std::uint64_t first_digits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept));
-  const std::uint64_t rest_digits =
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
-  std::uint64_t w = eight_digits(first_digits << (8 * (8 - first_count))) * pow10_u64[rest_count] +
-                    eight_digits(rest_digits << ((8 * (8 - rest_count)) & 63));
+  // The sixteen digits as one number, pairs, fours and eights combined by multiply-adds
+  // of 16-bit lanes; it is the mantissa's digits followed by 16 - count zeros, which an
+  // exact division takes off.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), tens));
+  const __m128i fours =
+      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)); // below 10^4
+  const __m128i eights =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
+  const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  const std::uint64_t sixteen = (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32); // < 10^16
+  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
   int scale = -static_cast<int>(at - point_at - has_point);
   if (count > 10) [[unlikely]] {
     // The first 10 significant digits count; the rest are dropped without rounding.
