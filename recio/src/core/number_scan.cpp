@@ -543,14 +543,6 @@ const char* plain_real4(const char* first, const char* last, float& out) {
   return static_cast<unsigned>(_mm_movemask_epi8(flags));
 }
 
-// The value of eight digit values (0..9, not characters), the first in the lowest byte.
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t v) {
-  v = v * 10 + (v >> 8);
-  return ((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL +
-          ((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL) >>
-         32;
-}
-
 // Dividing a number w below 10^15 by 10^k, 1 <= k <= 5, without a division: the quotient
 // is w x ceil(2^67 / 10^k), shifted right by 67. That overshoots w / 10^k by less than
 // w / 2^67, which is below 1 / 10^k as w x 10^k < 10^20 < 2^67, so it never reaches the
