@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,49 @@ void scan_real4_array(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
 }
 BENCHMARK(scan_real4_array);
+
+// Records of ten array tokens as the array files hold them, mostly one blank between
+// values, now and then a comma or a tab, each record followed by the bytes a unit lets
+// the scanner read past its end; read as runs, the way a row statement reads them.
+void scan_real4_run_array(benchmark::State& state) {
+  const auto tokens = array_tokens(corpus_size);
+  Sequence seq{0x5E9A};
+  std::string text;
+  struct Record {
+    std::size_t start, end, values; // where in text, and how many values
+  };
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < tokens.size(); i += 10) {
+    const std::size_t start = text.size();
+    for (std::size_t k = i; k < i + 10 && k < tokens.size(); ++k) {
+      if (k != i) {
+        const std::uint64_t pick = seq.next() % 16;
+        text += pick == 0 ? ", " : pick == 1 ? "\t" : " ";
+      }
+      text += tokens[k];
+    }
+    records.push_back({start, text.size(), std::min<std::size_t>(10, tokens.size() - i)});
+    text += '\n';
+  }
+  text.append(16, ' ');
+  std::vector<float> out(16);
+  for (auto _ : state) {
+    for (const Record& r : records) {
+      const char* p = text.data() + r.start;
+      const char* const last = text.data() + r.end;
+      std::size_t taken = 0;
+      while (taken < r.values) {
+        const std::size_t n = recio::scan_real4_run(p, last, 16, out.data(), r.values - taken);
+        if (n == 0) std::abort(); // every token of the corpus is a plain number
+        taken += n;
+        while (p != last && (*p == ' ' || *p == ',' || *p == '\t')) ++p;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+}
+BENCHMARK(scan_real4_run_array);
 
 void scan_real8_array(benchmark::State& state) {
   const auto tokens = array_tokens(corpus_size);

@@ -12,6 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<float[]> run;
   if (section) {
     run = std::make_unique<float[]>(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) run[k] = -7.0F;
   } else {
     for (int i = 0; i < count; ++i) {
       if (fdp.ConsumeBool()) {
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (io::open_unit(unit, scratch.write(bytes), recio::OpenStatus::old, handle_all) !=
       io::IoOutcome::ok)
     fail("the scratch file did not open");
+  // What each statement of a section run gave: outcome, position and the values after it.
+  std::vector<io::IoOutcome> outcomes;
+  std::vector<std::uint64_t> positions;
+  std::vector<std::uint32_t> bits;
   std::uint64_t last_end = 0;
   for (int n = 0; n < statement_limit; ++n) {
     const io::IoOutcome outcome =
@@ -70,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 handle_all)
                 : io::read_free(unit, items, handle_all);
     const std::uint64_t position = recio::unit_position(unit);
+    if (section) {
+      outcomes.push_back(outcome);
+      positions.push_back(position);
+      for (int k = 0; k < count; ++k) bits.push_back(std::bit_cast<std::uint32_t>(run[k]));
+    }
     if (outcome == io::IoOutcome::end) {
       if (position != bytes.size()) fail("end of file before the end of the file");
       if (io::read_free(unit, items, handle_all) != io::IoOutcome::end)
@@ -81,5 +92,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recio_fuzz::check_statement_end(target, ends, n + 1, position, last_end);
   }
   io::close_unit(unit);
+
+  // A section reads its values as a run; the same statements with one item for each
+  // element take them one by one, and must come to the same outcomes, positions and bits.
+  if (section) {
+    auto one_by_one = std::make_unique<float[]>(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      one_by_one[k] = -7.0F;
+      items.push_back(recio::FreeItem::real4(one_by_one[k]));
+    }
+    if (io::open_unit(unit, scratch.write(bytes), recio::OpenStatus::old, handle_all) !=
+        io::IoOutcome::ok)
+      fail("the scratch file did not open again");
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < outcomes.size(); ++n) {
+      const io::IoOutcome outcome = io::read_free(unit, items, handle_all);
+      if (outcome != outcomes[n] || recio::unit_position(unit) != positions[n])
+        fail("statement " + std::to_string(n + 1) +
+             ": the section and its items came to different outcomes or positions");
+      for (int k = 0; k < count; ++k, ++at)
+        if (std::bit_cast<std::uint32_t>(one_by_one[k]) != bits[at])
+          fail("statement " + std::to_string(n + 1) + ", value " + std::to_string(k + 1) +
+               ": the section and its items read different values");
+    }
+    io::close_unit(unit);
+  }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -285,6 +286,49 @@ void check_real4(std::string_view token) {
   }
 }
 
+// The input as the record of an array row: scan_real4_run must store, for each value it
+// takes, exactly what scan_real4 gives for that value's token (which check_real4 holds to
+// the exact reference), stop just after the last of them, and take nothing that is not
+// a whole value. With slack, the bytes after the record are digits, so that a token read
+// on past the record's end would show.
+void check_real4_run(std::string_view record, std::size_t slack) {
+  constexpr std::size_t room = 64;
+  float values[room];
+  // Exactly the record and its slack on the heap, so that a read beyond them is seen.
+  const std::unique_ptr<char[]> text(new char[record.size() + slack]);
+  std::memcpy(text.get(), record.data(), record.size());
+  std::memset(text.get() + record.size(), '7', slack);
+  const char* const begin = text.get();
+  const char* const end = begin + record.size();
+  // The run starts at a value, as the statement has skipped the blanks before it.
+  const char* first = begin;
+  while (first != end && (*first == ' ' || *first == '\t')) ++first;
+  if (first == end || *first == ',' || *first == '/') return;
+  const char* p = first;
+  const std::size_t n = recio::scan_real4_run(p, end, slack, values, room);
+  if (p < first || p > end) fail("scan_real4_run", record, "stopped outside the record");
+  if (n == 0 && p != first) fail("scan_real4_run", record, "moved without taking a value");
+  const char* q = first;
+  for (std::size_t k = 0; k < n; ++k) {
+    int commas = 0;
+    for (; q != end && (*q == ' ' || *q == '\t' || *q == ','); ++q) commas += *q == ',';
+    // Two commas stand for a null value between them, which the run leaves to the caller.
+    if (commas > 1) fail("scan_real4_run", record, "took a value after a null value");
+    const char* t = q;
+    while (q != end && *q != ' ' && *q != '\t' && *q != ',' && *q != '/') ++q;
+    const std::string_view token(t, static_cast<std::size_t>(q - t));
+    if (token.empty()) fail("scan_real4_run", record, "took an empty value");
+    const recio::Real4Scan s = recio::scan_real4(token);
+    if (s.error != ScanError::none)
+      fail("scan_real4_run", token, "took a value scan_real4 refuses");
+    if (std::bit_cast<std::uint32_t>(s.value) != std::bit_cast<std::uint32_t>(values[k]))
+      fail("scan_real4_run", token,
+           "stored " + show(values[k]) + ", scan_real4 gives " + show(s.value));
+    check_real4(token);
+  }
+  if (n != 0 && q != p) fail("scan_real4_run", record, "did not stop after its last value");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -296,5 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_int32(t);
     check_real4(t);
   }
+  // A record holds no line feed.
+  const std::string_view record = input.substr(0, std::min(input.find('\n'), input.size()));
+  check_real4_run(record, 0);
+  check_real4_run(record, 16);
   return 0;
 }

@@ -166,6 +166,7 @@ public:
     }
     return SourceResult::refused;
   }
+  std::size_t slack() const noexcept override { return Unit::record_slack; }
   const OsError& read_error() const noexcept { return read_error_; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace recio {
 namespace {
@@ -47,12 +48,20 @@ const CharSet& blanks(const FreeRules& rules) {
   return sets[(rules.cr_is_blank ? 1u : 0u) | (rules.lf_is_blank ? 2u : 0u)];
 }
 
+// An array section as a list of 4-byte real items.
+struct RealRun {
+  std::span<float> reals;
+  std::size_t size() const noexcept { return reals.size(); }
+  FreeItem operator[](std::size_t k) const noexcept { return FreeItem::real4(reals[k]); }
+};
+
 class Scanner {
 public:
   Scanner(RecordSource& source, std::string_view first, const FreeRules& rules)
       : source_(source),
         rec_(first),
         rules_(rules),
+        slack_(source.slack()),
         number_stops_(number_stops(rules)),
         blanks_(blanks(rules)) {}
 
@@ -70,6 +79,18 @@ public:
       if (FreeResult found = find_value(); !found.ok()) return found;
       if (null_) continue;
       if (slash_) continue;
+      if constexpr (std::is_same_v<Items, RealRun>) {
+        // The values of an array row mostly come as a run of plain numbers: the run is
+        // read at once, up to the first value that needs more than that.
+        const char* p = rec_.data() + pos_;
+        const std::size_t taken = scan_real4_run(p, rec_.data() + rec_.size(), slack_,
+                                                 items.reals.data() + k, items.size() - k);
+        if (taken != 0) {
+          pos_ = static_cast<std::size_t>(p - rec_.data());
+          k += taken - 1;
+          continue;
+        }
+      }
       if (take_plain_number(item)) continue;
       if (FreeResult m = take_value(item); !m.ok()) return m;
     }
@@ -196,7 +217,7 @@ private:
     const char* stop = nullptr;
     if (item.kind == FreeItem::Kind::real4) {
       float v = 0.0f;
-      stop = scan_plain_real4(first, last, v);
+      stop = scan_plain_real4(first, last, slack_, v);
       if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
       *static_cast<float*>(item.dest) = v;
     } else if (item.kind == FreeItem::Kind::real8) {
@@ -308,6 +329,7 @@ private:
   std::string_view rec_;
   std::size_t pos_ = 0;
   const FreeRules& rules_;
+  const std::size_t slack_;
   const CharSet& number_stops_;
   const CharSet& blanks_;
   SourceResult last_source_ = SourceResult::record;
@@ -384,15 +406,6 @@ bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double&
   value = v;
   return true;
 }
-
-namespace {
-// An array section as a list of 4-byte real items.
-struct RealRun {
-  std::span<float> reals;
-  std::size_t size() const noexcept { return reals.size(); }
-  FreeItem operator[](std::size_t k) const noexcept { return FreeItem::real4(reals[k]); }
-};
-} // namespace
 
 FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
                      std::span<float> reals) {

@@ -4,6 +4,7 @@
 #include "core/number_scan.h"
 #include "recio/items.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ public:
   virtual ~RecordSource() = default;
   /// The next record, valid until the next call.
   virtual SourceResult next(std::string_view& rec) = 0;
+  /// How many bytes after the end of each record the source hands out (the statement's
+  /// first record included) may be read; what they hold has no meaning. The number
+  /// scanner reads a few characters at a time and may read past a token's end.
+  virtual std::size_t slack() const noexcept { return 0; }
 };
 
 /// The lexical conventions of one convention set.

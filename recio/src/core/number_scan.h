@@ -1,6 +1,7 @@
 // Number scanning: one cut value token to an 8-byte real, a 4-byte integer or a 4-byte real.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -118,5 +119,23 @@ Real4Scan scan_real4(std::string_view token) noexcept;
 /// refused here; the caller then cuts the token and calls the full scanner.
 const char* scan_plain_real8(const char* first, const char* last, double& value) noexcept;
 const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept;
+
+/// scan_plain_real4 for text after which `slack` more bytes may be read (their content
+/// does not matter): a number of fewer than 16 characters is read from one window of 16
+/// characters at `first`, straight from memory when the text and its slack hold 16.
+const char* scan_plain_real4(const char* first, const char* last, std::size_t slack,
+                             float& value) noexcept;
+
+/// The values of a run of 4-byte real items as most records of an array file hold them:
+/// plain numbers of fewer than 16 characters, separated by blanks (space, tab) with at
+/// most one comma among them. From the value at `first` on, stores up to `count` values
+/// in `out`, each exactly what scan_real4 gives for its token, and stops before a value
+/// it does not take (any other form, or one that ends at a character other than a blank,
+/// comma or slash), at a second comma, a slash or the end of the text. Returns how many
+/// values it stored and sets `first` just after the last of them; `slack` bytes after
+/// `last` may be read. The separators after that value are left to the caller, as is
+/// everything this does not take.
+std::size_t scan_real4_run(const char*& first, const char* last, std::size_t slack, float* out,
+                           std::size_t count) noexcept;
 
 } // namespace recio

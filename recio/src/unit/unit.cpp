@@ -98,20 +98,27 @@ ReadResult Unit::refill(OsError& error) {
       return ReadResult::error;
     }
   }
-  if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
+  if (in_.empty()) in_.resize(input_buffer_size + record_slack);
   if (in_begin_ > 0) {
     std::size_t keep = in_end_ - in_begin_;
     if (keep > 0) std::memmove(in_.data(), in_.data() + in_begin_, keep);
     in_begin_ = 0;
     in_end_ = keep;
   }
-  OsResult r = file_.read(in_.data() + in_end_, in_.size() - in_end_);
+  OsResult r = file_.read(in_.data() + in_end_, input_buffer_size - in_end_);
   if (r.error) {
     error = r.error;
     return ReadResult::error;
   }
   in_end_ += r.count;
   return r.count == 0 ? ReadResult::end : ReadResult::ok;
+}
+
+// The spilled record, now whole, with the slack after it.
+std::string_view Unit::whole_spill() {
+  const std::size_t size = spill_.size();
+  spill_.append(record_slack, ' ');
+  return std::string_view(spill_.data(), size);
 }
 
 ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
@@ -131,7 +138,7 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
         std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
         if (spilled) {
           spill_.append(begin, len);
-          rec = spill_;
+          rec = whole_spill();
         } else {
           rec = std::string_view(begin, len);
         }
@@ -142,7 +149,7 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
         return ReadResult::ok;
       }
       // No line end buffered: keep the piece when the buffer is full of this record.
-      if (in_begin_ == 0 && in_end_ == in_.size()) {
+      if (in_begin_ == 0 && in_end_ == input_buffer_size) {
         spill_.append(begin, avail);
         spilled = true;
         position_ += avail;
@@ -161,7 +168,7 @@ ReadResult Unit::next_record(std::string_view& rec, OsError& error) {
       spill_.append(in_.data() + in_begin_, rest);
       position_ += rest;
       in_begin_ = in_end_ = 0;
-      rec = spill_;
+      rec = whole_spill();
       ++records_read_;
       last_lf_ = false;
       return ReadResult::ok;
@@ -229,7 +236,7 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
         }
         if (r.count > need) {
           // The read-ahead moves to the buffer; the room is scratch.
-          if (in_.size() < input_buffer_size) in_.resize(input_buffer_size);
+          if (in_.empty()) in_.resize(input_buffer_size + record_slack);
           in_begin_ = 0;
           in_end_ = r.count - need;
           std::memcpy(in_.data(), dest + taken + need, in_end_);

@@ -89,10 +89,15 @@ public:
 
   // Input --------------------------------------------------------------------------
 
+  /// Bytes after the end of every record from next_record that may be read: scanners
+  /// read a window of characters at a time. What they hold has no meaning.
+  static constexpr std::size_t record_slack = 16;
+
   /// Takes the next record (bytes up to LF, without the LF; CRs are the caller's
   /// business: a CR just before the LF belongs to the line end, a final CR of a last
   /// line without LF to the record). `rec` stays valid until the next operation on the unit. At end of file
-  /// the unit stays at its end until rewound.
+  /// the unit stays at its end until rewound. `record_slack` bytes after the record
+  /// may be read.
   ReadResult next_record(std::string_view& rec, OsError& error);
 
   /// Copies up to `count` bytes from the position into `dest`, reports how many were
@@ -167,6 +172,7 @@ private:
   OsError end_writing();
   OsError end_reading();
   ReadResult refill(OsError& error);
+  std::string_view whole_spill();
   // A named pipe's open only checks it; its first transfer opens it for that direction
   // alone (and waits for the other end), so that a reader sees the end of the data when
   // the last writer closes, and a writer is no reader of its own output.
@@ -194,11 +200,14 @@ private:
   /// The position where the last read straight into a destination ended.
   std::uint64_t direct_end_ = 0;
 
-  // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_.
+  // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_. in_ holds
+  // record_slack bytes more than are ever read into it.
   std::vector<char> in_;
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  std::string spill_; ///< a record that crosses the end of the buffer
+  /// A record that crosses the end of the buffer; once whole, followed by record_slack
+  /// bytes.
+  std::string spill_;
 
   // Output held back: to be written at offset position_ - out_.size(). record_ends_
   // holds where in out_ each whole record ends, so that a write refused part way can

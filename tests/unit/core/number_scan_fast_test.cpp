@@ -1,5 +1,6 @@
 // Differential tests of the scanner's plain-number fast paths against exact conversions.
 #include "core/number_scan.h"
+#include "oracle/exact_decimal.h"
 #include "support/scan_message.h"
 #include "support/value_text.h"
 
@@ -11,10 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace recio {
 namespace {
@@ -168,6 +172,39 @@ protected:
         ++failures_;
       }
     }
+    // The same record followed by readable bytes that are digits: the window reads past
+    // the record but must not take them for part of the token.
+    const std::string padded = record + std::string(16, '7');
+    if (const char* stop = scan_plain_real4(padded.data(), padded.data() + record.size(), 16, v4);
+        stop != nullptr) {
+      if (stop != padded.data() + t.text.size() ||
+          std::bit_cast<std::uint32_t>(v4) != std::bit_cast<std::uint32_t>(want4)) {
+        ADD_FAILURE() << "window path of \"" << record << "\" as a 4-byte real: stopped after "
+                      << (stop - padded.data()) << " characters with " << show(v4) << ", expected "
+                      << t.text.size() << " and " << show(want4);
+        ++failures_;
+      }
+    }
+    // As the first value of a run: the run either leaves it (and everything after it) or
+    // stores it and goes on with the 12345678 behind it.
+    for (std::size_t slack : {std::size_t{0}, std::size_t{16}}) {
+      const std::string& text = slack == 0 ? record : padded;
+      const char* p = text.data();
+      float run[4] = {};
+      const std::size_t n = scan_real4_run(p, text.data() + record.size(), slack, run, 4);
+      const bool slash = record[t.text.size()] == '/';
+      const std::size_t expected_end = t.text.size() + (n == 2 ? 9 : 0);
+      if (n > (slash ? 1u : 2u) || (n == 0 && p != text.data()) ||
+          (n != 0 && (p != text.data() + expected_end ||
+                      std::bit_cast<std::uint32_t>(run[0]) != std::bit_cast<std::uint32_t>(want4) ||
+                      (n == 2 && run[1] != 12345678.0f)))) {
+        ADD_FAILURE() << "run over \"" << record << "\" with slack " << slack << ": " << n
+                      << " values, first " << show(run[0]) << ", stopped after "
+                      << (p - text.data()) << " characters; expected " << show(want4);
+        ++failures_;
+      }
+      fast_run_ += n != 0;
+    }
     double v8 = 0.0;
     if (const char* stop = scan_plain_real8(first, last, v8); stop != nullptr) {
       ++fast8_;
@@ -194,6 +231,7 @@ protected:
   int failures_ = 0;
   long fast4_ = 0;
   long fast8_ = 0;
+  long fast_run_ = 0;
 };
 
 TEST_F(FastScan, RandomPlainNumbers) {
@@ -203,6 +241,7 @@ TEST_F(FastScan, RandomPlainNumbers) {
   // Most of these are short enough for the fast paths, which is what is being compared.
   EXPECT_GT(fast4_, count / 2);
   EXPECT_GT(fast8_, count / 2);
+  EXPECT_GT(fast_run_, count / 2);
 }
 
 TEST_F(FastScan, TheArrayFilesFormsTakeTheFastPath) {
@@ -248,7 +287,12 @@ TEST_F(FastScan, FaultsAreLeftToTheFullScanner) {
     float v4 = 0.0f;
     double v8 = 0.0;
     EXPECT_NE(scan_plain_real4(first, last, v4), first + std::strlen(token));
+    EXPECT_NE(scan_plain_real4(first, last, 0, v4), first + std::strlen(token));
     EXPECT_NE(scan_plain_real8(first, last, v8), first + std::strlen(token));
+    const char* p = first;
+    float run[2] = {};
+    EXPECT_EQ(scan_real4_run(p, last, 0, run, 2), 0u);
+    EXPECT_EQ(p, first);
     EXPECT_NE(scan_real4(token).error, ScanError::none);
     EXPECT_NE(scan_real8(token).error, ScanError::none);
   }
@@ -300,6 +344,149 @@ TEST_F(FastScan, LongRunsOfLeadingZeros) {
     check_text(z + "." + z + "9876543210987E+" + std::to_string(zeros + 5), z + z + "9876543210987",
                5 - 13);
   }
+}
+
+TEST_F(FastScan, FloatHalfwayPointsWithTenDigitsAndMore) {
+  // Points halfway between neighbouring floats over the whole range the window path
+  // converts, cut to 10 significant digits and moved a few units of the 10th digit either
+  // way, so that the exact value lies just below, on or just above the halfway point;
+  // written with E, D and letterless exponents, and with digits beyond the 10th, which
+  // are dropped. The double approximation the window path makes decides none of these
+  // wrongly, or it leaves them to the general conversion.
+  std::mt19937_64 rng(seed + 2);
+  std::uniform_int_distribution<int> power(-30, 30);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  for (int i = 0; i < 3000; ++i) {
+    const float f = static_cast<float>(unit(rng) * std::pow(10.0, power(rng)));
+    // Exact in a double: a float's neighbours differ in their 24th bit only.
+    const double halfway =
+        (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e38f))) / 2;
+    const oracle::Decimal exact = oracle::exact_decimal(halfway);
+    std::string ten = exact.digits.substr(0, 10);
+    ten.resize(10, '0');
+    for (long shift : {-2L, -1L, 0L, 1L, 2L}) {
+      const long long base = std::stoll(ten) + shift;
+      if (base < 1'000'000'000LL || base > 9'999'999'999LL) continue;
+      const std::string digits = std::to_string(base);
+      const long exponent = exact.exponent - 10; // value = digits x 10^exponent
+      const long e = exponent + 9;               // for the form d.ddddddddd
+      const std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+      check_text(mantissa + "E" + std::to_string(e), digits, exponent);
+      check_text("-" + mantissa + "D" + std::to_string(e), digits, exponent);
+      check_text(mantissa + (e < 0 ? "-" : "+") + std::to_string(e < 0 ? -e : e), digits, exponent);
+      check_text(mantissa + "37E" + std::to_string(e), digits + "37", exponent - 2);
+      check_text("." + digits + "999e" + std::to_string(e + 1), digits + "999", exponent - 3);
+    }
+  }
+}
+
+TEST_F(FastScan, RunsOfValuesInTheArrayFilesSeparators) {
+  // Records of random values with the separators of the array files (blanks, a comma
+  // among them, a tab), read as runs: each value the run stores is the reference value of
+  // its token, the run stops just after the last of them, and a value it leaves (a form
+  // it does not take) goes to scan_real4 with the same result, as the statement does.
+  TokenMaker maker(seed + 3);
+  std::mt19937_64 rng(seed + 4);
+  static constexpr const char* separators[] = {" ", " ", " ", ", ", "\t", " ,", " , ", "  "};
+  long stored = 0;
+  for (int r = 0; r < 3000; ++r) {
+    std::vector<Token> tokens(1 + rng() % 12);
+    std::string record;
+    std::vector<std::size_t> ends;
+    for (Token& t : tokens) {
+      t = maker.next();
+      if (!record.empty()) record += separators[rng() % std::size(separators)];
+      record += t.text;
+      ends.push_back(record.size());
+    }
+    if (rng() % 2 == 0) record += separators[rng() % std::size(separators)];
+    for (std::size_t slack : {std::size_t{0}, std::size_t{16}}) {
+      // Exactly the record's bytes on the heap, and with slack digits after them.
+      std::unique_ptr<char[]> text(new char[record.size() + slack]);
+      std::memcpy(text.get(), record.data(), record.size());
+      std::memset(text.get() + record.size(), '5', slack);
+      const char* const begin = text.get();
+      const char* const end = begin + record.size();
+      std::size_t next = 0;
+      const char* p = begin;
+      std::vector<float> out(tokens.size());
+      while (next < tokens.size()) {
+        const std::size_t start = ends[next] - tokens[next].text.size();
+        p = begin + start;
+        const std::size_t n =
+            scan_real4_run(p, end, slack, out.data() + next, tokens.size() - next);
+        for (std::size_t k = next; k < next + n; ++k) {
+          const float want = reference_real4(tokens[k]);
+          if (std::bit_cast<std::uint32_t>(out[k]) != std::bit_cast<std::uint32_t>(want)) {
+            ADD_FAILURE() << "run over \"" << record << "\": value " << k + 1 << " \""
+                          << tokens[k].text << "\" stored " << show(out[k]) << ", expected "
+                          << show(want);
+            return;
+          }
+        }
+        stored += static_cast<long>(n);
+        next += n;
+        if (n != 0 && p != begin + ends[next - 1]) {
+          ADD_FAILURE() << "run over \"" << record << "\" stopped after " << (p - begin)
+                        << " characters, not after value " << next;
+          return;
+        }
+        if (next == tokens.size()) break;
+        if (n == 0) {
+          const Real4Scan s = scan_real4(tokens[next].text);
+          EXPECT_EQ(s.error, ScanError::none) << tokens[next].text;
+          EXPECT_EQ(show(s.value), show(reference_real4(tokens[next]))) << tokens[next].text;
+          ++next;
+        }
+      }
+    }
+  }
+  EXPECT_GT(stored, 3000);
+}
+
+TEST_F(FastScan, RunsStopWhereTheStatementDecides) {
+  // The run leaves to the statement what only the statement decides: a null value
+  // between two commas, a slash, a repeat count, a value ending at another character, a
+  // value its window cannot hold; and takes what comes before.
+  struct Case {
+    const char* record;
+    std::size_t values;  // values stored
+    std::size_t stopped; // characters before where the run leaves off
+  };
+  const Case cases[] = {
+      {"1.5 2.5,,3.5", 2, 7},
+      {"1.5, ,2", 1, 3},
+      {"1.5 2/ 3", 2, 5},
+      {"1.5 3*2.0", 1, 3},
+      {"1.5 2.0) 3", 1, 3},
+      {"1.5 'x'", 1, 3},
+      {"1.5 1.2345678901234567", 1, 3},
+      {"1.5 INF", 1, 3},
+      {"1.5 T", 1, 3},
+      {"1.5 1E+", 1, 3},
+      {"1.5 1.5-", 1, 3},
+      {"1.5 .E1", 1, 3},
+      {"1.5 1e", 2, 6},
+      {"1.5\t-.5 , 5.", 3, 12},
+      {",1.5", 0, 0},
+      {"1.5 ", 1, 3},
+      {"1.5 1.0e-005", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const std::string record = c.record;
+    const char* p = record.data();
+    float out[8] = {};
+    EXPECT_EQ(scan_real4_run(p, record.data() + record.size(), 0, out, 8), c.values);
+    EXPECT_EQ(static_cast<std::size_t>(p - record.data()), c.stopped);
+  }
+  // No more values than asked for.
+  const std::string record = "1 2 3 4";
+  const char* p = record.data();
+  float out[2] = {};
+  EXPECT_EQ(scan_real4_run(p, record.data() + record.size(), 0, out, 2), 2u);
+  EXPECT_EQ(p, record.data() + 3);
+  EXPECT_EQ(out[1], 2.0f);
 }
 
 } // namespace
