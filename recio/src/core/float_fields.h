@@ -3,6 +3,10 @@
 
 #include "core/decimal_out.h"
 
+#include <cstddef>
+#include <span>
+#include <string_view>
+
 namespace recio {
 
 /// The 14-column field of Gw.d with w = 14, d = 7 under scale factor 1, for a finite
@@ -12,5 +16,16 @@ namespace recio {
 /// layout_g_scale1 writes them, halfway values by `tie`. Returns false and writes
 /// nothing for any other x; the caller then takes the general layout.
 bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept;
+
+/// Columns of one field of the records below: a blank and the 14 of 1PG14.7.
+inline constexpr std::size_t g14_7_slot = 15;
+
+/// The records "(n(1X,1PG14.7))" makes of the 4-byte reals `reals`, n = `per_record`
+/// (>= 1): each of `per_record` values but the last, which holds what is left, each
+/// followed by `line_end`; halfway values by `tie`. Writes them from `out` on and returns
+/// the end; may write one byte beyond it, which then holds no particular content. No
+/// record at all for no reals.
+char* layout_g14_7_records(char* out, std::span<const float> reals, std::size_t per_record,
+                           std::string_view line_end, TieRule tie) noexcept;
 
 } // namespace recio
