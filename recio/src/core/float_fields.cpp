@@ -92,7 +92,7 @@ constexpr bool reaches_power(std::uint64_t m, int e, int u) noexcept {
   else
     power <<= -e;
   if (u >= 0)
-    power *= pow10_u64[u];
+    power *= pow5_u128[static_cast<std::size_t>(u)] << u;
   else
     value *= pow10_u64[-u];
   return value >= power;
@@ -104,16 +104,23 @@ constexpr int digits_shown(int u) noexcept { return fixed_form(u) ? 7 : 8; }
 
 // A 4-byte real of biased exponent E has the magnitude m x 2^(E-150) with 2^23 <= m < 2^24.
 // The binades taken run from 2^-66 (10^-20 < 2^-66 < 10^-19, so u >= -19 and 5^(8-u)
-// stays below 2^64) up to the one holding 10^8, where the writer stops.
+// stays below 2^64) up to the one below 2^73 (< 10^22, so u <= 22).
 constexpr int first_binade = 127 - 66;
+constexpr int last_binade = 127 + 72;
+constexpr int highest_taken_u = 22;
 constexpr std::uint32_t first_taken = std::uint32_t{first_binade} << 23;
-constexpr std::uint32_t beyond_taken = std::bit_cast<std::uint32_t>(1e8f);
-constexpr int last_binade = static_cast<int>(beyond_taken >> 23);
+constexpr std::uint32_t beyond_taken = std::uint32_t{last_binade + 1} << 23;
 
 // One binade: u of its smallest value, the smallest magnitude (as bits) at which u is one
 // higher, and for both exponents the factors that make twice the value scaled to the
-// digits shown an integer product: 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64 exactly,
-// n = digits_shown(u), scale = 5^(n-u) x 2^z.
+// digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n =
+// digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
+// 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
+// rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
+// (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
+// the 1 / 5^j that separates the exact one from the next integer when it is not one, so
+// the integer part is exact, and the fraction is zero exactly when the low word of the
+// product is below 2^64 / 5^j.
 struct Binade {
   std::uint64_t scale[2];
   std::uint32_t ceiling; // the first magnitude of the next binade when 10^u lies beyond
@@ -144,14 +151,21 @@ constexpr std::array<Binade, last_binade - first_binade + 1> binades = [] {
     }
     b.ceiling = ceiling;
     for (int up = 0; up < 2; ++up) {
+      if (up == 1 && ceiling == next_binade) continue;
       const int k = digits_shown(u + up) - (u + up);
-      if (k < 0 || (up == 1 && ceiling == next_binade)) continue; // 10^8 and up: not taken
-      const std::uint64_t p5 = pow5_u64_of(k);
-      const int length = std::bit_width(p5);
       const int t = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^t
-      const int shift = t + length > 0 ? t + length : 0;
-      b.scale[up] = p5 << (64 - shift + t);
-      b.shift[up] = static_cast<std::uint8_t>(shift);
+      if (k >= 0) {
+        const std::uint64_t p5 = pow5_u64_of(k);
+        const int length = std::bit_width(p5);
+        const int shift = t + length > 0 ? t + length : 0;
+        b.scale[up] = p5 << (64 - shift + t);
+        b.shift[up] = static_cast<std::uint8_t>(shift);
+      } else {
+        const std::uint64_t p5 = pow5_u64_of(-k);
+        const int z = 63 + std::bit_width(p5); // 2^63 <= 2^z / 5^j < 2^64
+        b.scale[up] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
+        b.shift[up] = static_cast<std::uint8_t>(t + 64 - z);
+      }
     }
   }
   return table;
@@ -174,14 +188,16 @@ struct FieldForm {
   std::uint64_t low_base;
   std::uint64_t sign_step;
   std::uint64_t high_base;
+  std::uint64_t exact_below; // the low words of the product of a value scaled exactly
 };
 
-constexpr std::array<FieldForm, 8 - lowest_u + 1> forms = [] {
-  std::array<FieldForm, 8 - lowest_u + 1> table{};
+constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
+  std::array<FieldForm, highest_taken_u - lowest_u + 1> table{};
   constexpr std::uint64_t ones = ~std::uint64_t{0};
   constexpr std::uint64_t blanks_after = 0x2020202020000000ULL; // 4 blanks and the next one
-  for (int u = lowest_u; u <= 8; ++u) {
+  for (int u = lowest_u; u <= highest_taken_u; ++u) {
     FieldForm& f = table[static_cast<std::size_t>(u - lowest_u)];
+    f.exact_below = u <= 8 ? 1 : ~std::uint64_t{0} / pow5_u64_of(u - 8);
     if (!fixed_form(u)) {
       // D1, the point, D2 to D8, "E", the sign and two digits of u - 1.
       const int power = u - 1;
@@ -190,18 +206,20 @@ constexpr std::array<FieldForm, 8 - lowest_u + 1> forms = [] {
                                  static_cast<std::uint64_t>(power < 0 ? '-' : '+') << 8 |
                                  static_cast<std::uint64_t>('0' + a / 10) << 16 |
                                  static_cast<std::uint64_t>('0' + a % 10) << 24;
-      f = {100000000,
-           0xFF,
-           std::uint64_t{'.'} << 8,
-           ones << 16,
-           0xFFULL << 56,
-           0x2020,
-           0x0D00,
-           part << 24 | std::uint64_t{' '} << 56};
-    } else if (u == 0) {
-      // The sign, "0.", the 7 digits.
-      f = {10000000, 0xFF,        std::uint64_t{'.'} << 8, ones << 16, 0xFFULL << 56, 0x2020,
-           0x0D00,   blanks_after};
+      f.limit = 100000000;
+      f.high_base = part << 24 | std::uint64_t{' '} << 56;
+    } else {
+      // The sign, "0." and the 7 digits.
+      f.limit = 10000000;
+      f.high_base = blanks_after;
+    }
+    if (!fixed_form(u) || u == 0) {
+      f.keep_low = 0xFF;
+      f.point = std::uint64_t{'.'} << 8;
+      f.keep_high = ones << 16;
+      f.ninth = 0xFFULL << 56;
+      f.low_base = 0x2020;
+      f.sign_step = 0x0D00;
     } else {
       // The sign, u digits, the point and 7 - u digits.
       const int p = u + 1;
@@ -234,7 +252,14 @@ inline std::uint64_t eight_digits_by_table(std::uint32_t v) noexcept {
   return four_digits[high] | std::uint64_t{four_digits[v - high * 10000]} << 32;
 }
 
-// Whether the magnitude bits of a 4-byte real lie in the binades above and below 10^8.
+// Every 24-bit m shifted stays within 64 bits.
+static_assert([] {
+  for (const Binade& b : binades)
+    if (b.shift[0] > 40 || b.shift[1] > 40) return false;
+  return true;
+}());
+
+// Whether the magnitude bits of a 4-byte real lie in the binades taken.
 inline bool in_binades(std::uint32_t magnitude) noexcept {
   return magnitude - first_taken < beyond_taken - first_taken;
 }
@@ -265,7 +290,8 @@ template <TieRule tie>
   } else {
     const std::uint64_t q = twice >> 1;
     const bool half = (twice & 1U) != 0;
-    digits = q + ((half && (static_cast<std::uint64_t>(p) != 0 || (q & 1U) != 0)) ? 1U : 0U);
+    const bool exact = static_cast<std::uint64_t>(p) < f.exact_below;
+    digits = q + ((half && (!exact || (q & 1U) != 0)) ? 1U : 0U);
   }
   if (digits >= f.limit) [[unlikely]]
     return false;
@@ -307,7 +333,7 @@ template <TieRule tie> char* g14_7_records(char* out, const float* reals, std::s
 bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   // A 4-byte real (all the array tools write) takes the table path; other doubles are
   // scaled in 128 bits.
-  if (std::fabs(x) < 1e8) {
+  if (std::fabs(x) < 0x1p73) {
     const auto f = static_cast<float>(x);
     const auto bits = std::bit_cast<std::uint32_t>(f);
     FieldWords w;

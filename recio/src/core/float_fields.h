@@ -10,9 +10,9 @@
 namespace recio {
 
 /// The 14-column field of Gw.d with w = 14, d = 7 under scale factor 1, for a finite
-/// nonzero x with 10^-19 <= |x| < 10^8 that is a normal double (every 4-byte real in
-/// that range is one): fixed form "  1234.567    " for 0.1 <= |x| < 10^7 after
-/// rounding to 7 digits, exponent form " 1.2345678E-02" otherwise, exactly as
+/// nonzero x with 10^-19 <= |x| < 10^8 that is a normal double, and for a 4-byte real
+/// from 2^-66 up to below 2^73: fixed form "  1234.567    " for 0.1 <= |x| < 10^7
+/// after rounding to 7 digits, exponent form " 1.2345678E-02" otherwise, exactly as
 /// layout_g_scale1 writes them, halfway values by `tie`. Returns false and writes
 /// nothing for any other x; the caller then takes the general layout.
 bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept;

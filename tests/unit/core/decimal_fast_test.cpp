@@ -275,8 +275,11 @@ TEST_F(FastDigits, DedicatedG14_7AgreesWithTheGeneralLayout) {
 
 TEST_F(FastDigits, DedicatedG14_7LeavesOtherValuesToTheGeneralLayout) {
   char out[14];
-  for (double x : {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                   std::numeric_limits<double>::quiet_NaN(), 1e8, 1e-20, 5e-324, 1e300}) {
+  // 10^8 + 1 is no 4-byte real, and beyond the doubles taken; 2^73 is the first 4-byte
+  // real beyond those taken.
+  for (double x :
+       {0.0, -0.0, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), 1e8 + 1, 0x1p73, 1e-20, 5e-324, 1e300}) {
     EXPECT_FALSE(layout_g14_7_scale1(out, x, TieRule::away_from_zero)) << show(x);
   }
 }
