@@ -111,66 +111,6 @@ constexpr int highest_taken_u = 22;
 constexpr std::uint32_t first_taken = std::uint32_t{first_binade} << 23;
 constexpr std::uint32_t beyond_taken = std::uint32_t{last_binade + 1} << 23;
 
-// One binade: u of its smallest value, the smallest magnitude (as bits) at which u is one
-// higher, and for both exponents the factors that make twice the value scaled to the
-// digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n =
-// digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
-// 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
-// rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
-// (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
-// the 1 / 5^j that separates the exact one from the next integer when it is not one, so
-// the integer part is exact, and the fraction is zero exactly when the low word of the
-// product is below 2^64 / 5^j.
-struct Binade {
-  std::uint64_t scale[2];
-  std::uint32_t ceiling; // the first magnitude of the next binade when 10^u lies beyond
-  std::uint8_t shift[2];
-  std::int8_t u;
-};
-
-constexpr std::array<Binade, last_binade - first_binade + 1> binades = [] {
-  std::array<Binade, last_binade - first_binade + 1> table{};
-  for (int E = first_binade; E <= last_binade; ++E) {
-    Binade& b = table[static_cast<std::size_t>(E - first_binade)];
-    const int e = E - 150;
-    int u = lowest_u;
-    while (reaches_power(std::uint64_t{1} << 23, e, u)) ++u;
-    b.u = static_cast<std::int8_t>(u);
-    // The smallest m of the binade with m x 2^e >= 10^u, by bisection.
-    const auto next_binade = static_cast<std::uint32_t>(E + 1) << 23;
-    std::uint32_t ceiling = next_binade;
-    if (reaches_power((std::uint64_t{1} << 24) - 1, e, u)) {
-      std::uint64_t low = std::uint64_t{1} << 23;        // below 10^u
-      std::uint64_t high = (std::uint64_t{1} << 24) - 1; // reaches it
-      while (high - low > 1) {
-        const std::uint64_t mid = (low + high) / 2;
-        (reaches_power(mid, e, u) ? high : low) = mid;
-      }
-      ceiling =
-          (static_cast<std::uint32_t>(E) << 23) | static_cast<std::uint32_t>(high - (1U << 23));
-    }
-    b.ceiling = ceiling;
-    for (int up = 0; up < 2; ++up) {
-      if (up == 1 && ceiling == next_binade) continue;
-      const int k = digits_shown(u + up) - (u + up);
-      const int t = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^t
-      if (k >= 0) {
-        const std::uint64_t p5 = pow5_u64_of(k);
-        const int length = std::bit_width(p5);
-        const int shift = t + length > 0 ? t + length : 0;
-        b.scale[up] = p5 << (64 - shift + t);
-        b.shift[up] = static_cast<std::uint8_t>(shift);
-      } else {
-        const std::uint64_t p5 = pow5_u64_of(-k);
-        const int z = 63 + std::bit_width(p5); // 2^63 <= 2^z / 5^j < 2^64
-        b.scale[up] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
-        b.shift[up] = static_cast<std::uint8_t>(t + 64 - z);
-      }
-    }
-  }
-  return table;
-}();
-
 // What puts the bytes of a field together for one u, from the word Z of the 8 digits
 // shown (D1 in the lowest byte; the fixed form's 7 digits come after a '0'). Bytes 2 to
 // 10 from the field's blank are Z with the point put in after its first p bytes: the
@@ -236,6 +176,66 @@ constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
   return table;
 }();
 
+// One binade: the forms of u of its smallest value and of u + 1, the smallest magnitude
+// (as bits) at which u is one higher, and for both exponents the factors that make twice the value scaled to the
+// digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n =
+// digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
+// 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
+// rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
+// (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
+// the 1 / 5^j that separates the exact one from the next integer when it is not one, so
+// the integer part is exact, and the fraction is zero exactly when the low word of the
+// product is below 2^64 / 5^j.
+struct Binade {
+  std::uint64_t scale[2];
+  const FieldForm* form[2]; // of u and u + 1
+  std::uint32_t ceiling;    // the first magnitude of the next binade when 10^u lies beyond
+  std::uint8_t shift[2];
+};
+
+constexpr std::array<Binade, last_binade - first_binade + 1> binades = [] {
+  std::array<Binade, last_binade - first_binade + 1> table{};
+  for (int E = first_binade; E <= last_binade; ++E) {
+    Binade& b = table[static_cast<std::size_t>(E - first_binade)];
+    const int e = E - 150;
+    int u = lowest_u;
+    while (reaches_power(std::uint64_t{1} << 23, e, u)) ++u;
+    // The smallest m of the binade with m x 2^e >= 10^u, by bisection.
+    const auto next_binade = static_cast<std::uint32_t>(E + 1) << 23;
+    std::uint32_t ceiling = next_binade;
+    if (reaches_power((std::uint64_t{1} << 24) - 1, e, u)) {
+      std::uint64_t low = std::uint64_t{1} << 23;        // below 10^u
+      std::uint64_t high = (std::uint64_t{1} << 24) - 1; // reaches it
+      while (high - low > 1) {
+        const std::uint64_t mid = (low + high) / 2;
+        (reaches_power(mid, e, u) ? high : low) = mid;
+      }
+      ceiling =
+          (static_cast<std::uint32_t>(E) << 23) | static_cast<std::uint32_t>(high - (1U << 23));
+    }
+    b.ceiling = ceiling;
+    for (int up = 0; up < 2; ++up) {
+      if (up == 1 && ceiling == next_binade) continue;
+      b.form[up] = &forms[static_cast<std::size_t>(u + up - lowest_u)];
+      const int k = digits_shown(u + up) - (u + up);
+      const int t = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^t
+      if (k >= 0) {
+        const std::uint64_t p5 = pow5_u64_of(k);
+        const int length = std::bit_width(p5);
+        const int shift = t + length > 0 ? t + length : 0;
+        b.scale[up] = p5 << (64 - shift + t);
+        b.shift[up] = static_cast<std::uint8_t>(shift);
+      } else {
+        const std::uint64_t p5 = pow5_u64_of(-k);
+        const int z = 63 + std::bit_width(p5); // 2^63 <= 2^z / 5^j < 2^64
+        b.scale[up] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
+        b.shift[up] = static_cast<std::uint8_t>(t + 64 - z);
+      }
+    }
+  }
+  return table;
+}();
+
 // The four ASCII digits of 0 to 9999, the first in the lowest byte: two loads make the
 // eight digits of a field, in place of the chain of multiplications eight_digits takes.
 constexpr std::array<std::uint32_t, 10000> four_digits = [] {
@@ -278,7 +278,7 @@ template <TieRule tie>
   const std::uint32_t magnitude = bits & 0x7fffffffU;
   const Binade& b = binades[(magnitude >> 23) - first_binade];
   const unsigned up = magnitude >= b.ceiling ? 1U : 0U;
-  const FieldForm& f = forms[static_cast<std::size_t>(b.u + static_cast<int>(up) - lowest_u)];
+  const FieldForm& f = *b.form[up];
   const std::uint64_t m = (magnitude & 0x7fffffU) | 0x800000U;
   const uint128 p = static_cast<uint128>(m << b.shift[up]) * b.scale[up];
   // Twice |x| scaled to the digits shown, cut: its last bit is the half unit, and the
@@ -321,7 +321,13 @@ template <TieRule tie> char* g14_7_records(char* out, const float* reals, std::s
         layout_g_scale1_general(out + 1, 14, 7, reals[j], tie);
       }
     }
-    for (std::size_t k = 0; k < end_size; ++k) *out++ = end[k];
+    if (end_size == 2) { // CR LF, a file's line end
+      out[0] = end[0];
+      out[1] = end[1];
+      out += 2;
+    } else {
+      for (std::size_t k = 0; k < end_size; ++k) *out++ = end[k];
+    }
     reals += n;
     count -= n;
   }
