@@ -1,4 +1,4 @@
-// Micro-benchmarks of record cutting, binary stream reads, the free-format statement over rows and the row statement.
+// Micro-benchmarks of record cutting, stream reads, the free-format statement and the row statement.
 #include "core/fixed_format.h"
 #include "core/free_scan.h"
 #include "unit/unit.h"

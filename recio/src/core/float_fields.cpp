@@ -128,7 +128,8 @@ struct FieldForm {
   std::uint64_t low_base;
   std::uint64_t sign_step;
   std::uint64_t high_base;
-  std::uint64_t exact_below; // the low words of the product of a value scaled exactly
+  std::uint64_t exact_below; // a low word of the product below it: the value scaled is an
+                             // integer (halfway values to even need to know)
 };
 
 constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
@@ -149,11 +150,12 @@ constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
       f.limit = 100000000;
       f.high_base = part << 24 | std::uint64_t{' '} << 56;
     } else {
-      // The sign, "0." and the 7 digits.
+      // The 7 digits and the point, 4 blanks.
       f.limit = 10000000;
       f.high_base = blanks_after;
     }
     if (!fixed_form(u) || u == 0) {
+      // The sign in the column before D1 (or before "0."), the point after D1 (after "0").
       f.keep_low = 0xFF;
       f.point = std::uint64_t{'.'} << 8;
       f.keep_high = ones << 16;
@@ -161,9 +163,8 @@ constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
       f.low_base = 0x2020;
       f.sign_step = 0x0D00;
     } else {
-      // The sign, u digits, the point and 7 - u digits.
+      // The sign in place of the leading '0', u digits, the point and 7 - u digits.
       const int p = u + 1;
-      f.limit = 10000000;
       f.keep_low = p < 8 ? ~(ones << (8 * p)) : ones;
       f.point = p < 8 ? std::uint64_t{'.'} << (8 * p) : 0;
       f.keep_high = p < 7 ? ones << (8 * p + 8) : 0;
@@ -177,9 +178,9 @@ constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
 }();
 
 // One binade: the forms of u of its smallest value and of u + 1, the smallest magnitude
-// (as bits) at which u is one higher, and for both exponents the factors that make twice the value scaled to the
-// digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n =
-// digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
+// (as bits) at which u is one higher, and for both exponents the factors that make twice
+// the value scaled to the digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale /
+// 2^64, n = digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
 // 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
 // rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
 // (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
