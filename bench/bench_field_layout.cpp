@@ -1,5 +1,6 @@
-// Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 and the 24-column field.
+// Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 (also in records), the 24-column field.
 #include "core/field_layout.h"
+#include "core/float_fields.h"
 #include "core/number_scan.h"
 
 #include "sequence.h"
@@ -95,5 +96,18 @@ void layout_1pg14_7(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(layout_1pg14_7);
+
+// The same values as the array tool's rows lay them out: seven fields of a blank and
+// 1PG14.7 to a record, CR LF after each, one call for all of them.
+void layout_1pg14_7_records(benchmark::State& state) {
+  const auto values = floats();
+  std::vector<char> records(values.size() * 16 + 64);
+  for (auto _ : state) {
+    recio::layout_g14_7_records(records.data(), values, 7, "\r\n", recio::TieRule::away_from_zero);
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_1pg14_7_records);
 
 } // namespace

@@ -1,8 +1,9 @@
-// Micro-benchmarks of record cutting, binary stream reads and the free-format statement over rows.
+// Micro-benchmarks of record cutting, stream reads, the free-format statement and the row statement.
 #include "core/fixed_format.h"
 #include "core/free_scan.h"
 #include "unit/unit.h"
 
+#include "recio/console.h"
 #include "recio/recio.h"
 
 #include "sequence.h"
@@ -187,9 +188,8 @@ private:
   std::size_t bytes_ = 0;
 };
 
-// One write statement of the array tool per row: 3000 4-byte reals through
-// "(7(1X,1PG14.7))", seven values to a record.
-void lay_out_row(benchmark::State& state) {
+// A row of the array tool: 3000 4-byte reals from 10^-4 to 10^5, half of them negative.
+std::vector<float> array_row() {
   Sequence seq{0x1A70};
   constexpr std::size_t ncol = 3000;
   std::vector<float> row;
@@ -198,6 +198,14 @@ void lay_out_row(benchmark::State& state) {
         (1.0 + 8.999 * seq.unit()) * std::pow(10.0, static_cast<int>(seq.next() % 9) - 4);
     row.push_back(static_cast<float>((seq.next() & 1) != 0 ? -m : m));
   }
+  return row;
+}
+
+// One write statement of the array tool per row: 3000 4-byte reals through
+// "(7(1X,1PG14.7))", seven values to a record.
+void lay_out_row(benchmark::State& state) {
+  const std::vector<float> row = array_row();
+  constexpr std::size_t ncol = 3000;
   const recio::FixedFormat format = recio::FixedFormat::parse("(7(1X,1PG14.7))");
   NullSink sink;
   for (auto _ : state) {
@@ -209,5 +217,21 @@ void lay_out_row(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
 }
 BENCHMARK(lay_out_row);
+
+// The same statement as the array tool makes it, through the console set to a unit on
+// /dev/null: the records go straight into the unit's held-back output, which is written
+// every 256 KiB (a device keeps no record ends, a regular file would).
+void write_row_unit(benchmark::State& state) {
+  const std::vector<float> row = array_row();
+  const recio::FixedFormat format = recio::FixedFormat::parse("(7(1X,1PG14.7))");
+  constexpr int number = 73;
+  if (recio::console_set::open_unit(number, "/dev/null", recio::OpenStatus::unknown) !=
+      recio::console_set::IoOutcome::ok)
+    std::abort();
+  for (auto _ : state) recio::console_set::write_fixed(number, format, row);
+  recio::console_set::close_unit(number);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * row.size()));
+}
+BENCHMARK(write_row_unit);
 
 } // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/field_layout.h"
+#include "core/float_fields.h"
 #include "oracle/exact_decimal.h"
 #include "oracle/field_tables.h"
 #include "oracle/reference_layouts.h"
@@ -184,7 +185,9 @@ struct Tally {
   std::uint64_t mismatched[format_count] = {};
   std::uint64_t ties[format_count] = {};  // fields with an exact halfway rounding
   std::uint64_t fixed[format_count] = {}; // G and free-format fields in fixed form
+  std::uint64_t record_fields = 0;        // 1PG14.7 fields checked in whole records
   void add(const Tally& o) {
+    record_fields += o.record_fields;
     for (int f = 0; f < format_count; ++f) {
       checked[f] += o.checked[f];
       mismatched[f] += o.mismatched[f];
@@ -211,10 +214,11 @@ void report_mismatch(Format f, const char* where, const std::string& fast, const
 }
 
 // Compares the library's field of x with the reference field and counts it in t; a
-// mismatch is reported at the place where() names (made only then). Returns what the
-// reference met.
-template <class Where>
-FieldNotes check_value(Format f, double x, const Decimal& exact, Tally& t, Where where) {
+// mismatch is reported at the place where() names (made only then), as against the
+// reference. Returns what the reference met; `reference`, when given, receives the
+// reference field.
+template <class Where> FieldNotes check_value(Format f, double x, const Decimal& exact, Tally& t,
+                                              Where where, std::string* reference = nullptr) {
   FieldNotes notes;
   const std::string fast = fast_field(f, x);
   const std::string ref = reference_field(f, x, exact, notes);
@@ -223,13 +227,14 @@ FieldNotes check_value(Format f, double x, const Decimal& exact, Tally& t, Where
     ++t.mismatched[f];
     report_mismatch(f, where().c_str(), fast, ref);
   }
+  if (reference != nullptr) *reference = ref;
   return notes;
 }
 
 // check_value for one value of a sweep, its exact ties and fixed forms counted too.
-template <class Where>
-void sweep_value(Format f, double x, const Decimal& exact, Tally& t, Where where) {
-  const FieldNotes notes = check_value(f, x, exact, t, where);
+template <class Where> void sweep_value(Format f, double x, const Decimal& exact, Tally& t,
+                                        Where where, std::string* reference = nullptr) {
+  const FieldNotes notes = check_value(f, x, exact, t, where, reference);
   t.ties[f] += notes.tie ? 1 : 0;
   t.fixed[f] += notes.fixed ? 1 : 0;
 }
@@ -270,6 +275,51 @@ Tally run_chunks(const char* pass, std::uint64_t chunks, unsigned threads, Work 
   return total;
 }
 
+// The 1PG14.7 fields of the records the array tool writes: consecutive 4-byte reals
+// go into records of seven ("(7(1X,1PG14.7))" through layout_g14_7_records, CR LF after
+// each), the last record of a chunk shorter, and every field of a record is compared
+// with the reference field of its value, the blank before it and the line end too.
+class RecordCheck {
+public:
+  static constexpr int per_record = 7;
+
+  void add(std::uint32_t bits, const std::string& reference, Tally& t) {
+    bits_[n_] = bits;
+    reference_[n_] = reference;
+    if (++n_ == per_record) finish(t);
+  }
+  void finish(Tally& t) {
+    if (n_ == 0) return;
+    float value[per_record];
+    for (int j = 0; j < n_; ++j) value[j] = std::bit_cast<float>(bits_[j]);
+    char record[per_record * recio::g14_7_slot + 2 + 16];
+    const char* end = recio::layout_g14_7_records(
+        record, std::span<const float>(value, static_cast<std::size_t>(n_)), per_record, "\r\n",
+        recio::TieRule::away_from_zero);
+    const auto length = static_cast<std::size_t>(n_) * recio::g14_7_slot;
+    const bool line_end_right =
+        end == record + length + 2 && record[length] == '\r' && record[length + 1] == '\n';
+    for (int j = 0; j < n_; ++j) {
+      const char* slot = record + static_cast<std::size_t>(j) * recio::g14_7_slot;
+      const std::string field(slot + 1, 14);
+      ++t.record_fields;
+      if (slot[0] != ' ' || field != reference_[j] || !line_end_right) {
+        ++t.mismatched[pg14_7];
+        char where[96];
+        std::snprintf(where, sizeof where, "record field %d of %d, bits=0x%08" PRIx32 "%s", j + 1,
+                      n_, bits_[j], line_end_right ? "" : " (line end wrong)");
+        report_mismatch(pg14_7, where, std::string(slot, 15), " " + reference_[j]);
+      }
+    }
+    n_ = 0;
+  }
+
+private:
+  std::uint32_t bits_[per_record] = {};
+  std::string reference_[per_record];
+  int n_ = 0;
+};
+
 // Every bit pattern from first to last (inclusive) as a 4-byte real, through the
 // binary32 formats that are selected.
 Tally sweep_binary32(const Options& o) {
@@ -279,19 +329,26 @@ Tally sweep_binary32(const Options& o) {
   return run_chunks("binary32", chunks, o.threads, [&](std::uint64_t c, Tally& t) {
     const std::uint64_t lo = o.first + c * chunk;
     const std::uint64_t hi = std::min(lo + chunk - 1, o.last);
+    RecordCheck records;
+    std::string reference;
     for (std::uint64_t b = lo; b <= hi; ++b) {
       const float v = std::bit_cast<float>(static_cast<std::uint32_t>(b));
       const double x = static_cast<double>(v); // exact widening
       const Decimal exact = exact_of(x);
       for (Format f : {f10_5, pg14_7}) {
         if (!o.run[f]) continue;
-        sweep_value(f, x, exact, t, [&] {
-          char where[64];
-          std::snprintf(where, sizeof where, "bits=0x%08" PRIx64 " (%.9g)", b, x);
-          return std::string(where);
-        });
+        sweep_value(
+            f, x, exact, t,
+            [&] {
+              char where[64];
+              std::snprintf(where, sizeof where, "bits=0x%08" PRIx64 " (%.9g)", b, x);
+              return std::string(where);
+            },
+            f == pg14_7 ? &reference : nullptr);
+        if (f == pg14_7) records.add(static_cast<std::uint32_t>(b), reference, t);
       }
     }
+    records.finish(t);
   });
 }
 
@@ -522,6 +579,9 @@ int main(int argc, char** argv) {
   }
   std::printf("table rows through the library: %" PRIu64 " fields, %" PRIu64 " mismatches\n",
               table_fields, table_mismatches);
+  if (o.run[pg14_7])
+    std::printf("1pg14.7 in records of seven: %" PRIu64 " fields (mismatches counted above)\n",
+                total.record_fields);
   std::printf(
       "(f10.5 and 1pg14.7 share one pass over the bit patterns, g15.6 and real24 one\n"
       " pass over the samples; the wall time is that of the pass)\n");

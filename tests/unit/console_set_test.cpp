@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <limits>
 #include <regex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -719,6 +720,40 @@ TEST(RowFormat, ItemsAndArraySectionsGiveTheSameRecords) {
   io::close_unit(31);
   const float reals[] = {1.0f, -2.5f, 0.05f};
   EXPECT_EQ(dir.read("items.dat"), rows_of(reals)[0] + "\r\n");
+}
+
+TEST(RowFormat, LongRowsGoInAsTheirItemsWould) {
+  // Rows long enough that the held-back output is written several times within one
+  // statement, to files that held more before (each is cut after the first record),
+  // with values the general layout writes among the others and rows that end in a short
+  // record. The same values as items take the record layout descriptor by descriptor.
+  std::vector<float> row;
+  for (int k = 0; k < 30000; ++k) {
+    const float v = std::ldexp(static_cast<float>(k * 7919 % 100003) + 0.5f, k % 40 - 25);
+    row.push_back(k % 997 == 0    ? 0.0f
+                  : k % 1999 == 0 ? std::numeric_limits<float>::infinity()
+                                  : (k % 3 == 0 ? -v : v));
+  }
+  std::vector<OutItem> items;
+  for (float v : row) items.push_back(OutItem::of_real4(v));
+  TempDir dir;
+  const std::string old_content(3 << 20, 'x');
+  dir.write("run.dat", old_content);
+  dir.write("items.dat", old_content);
+  const FixedFormat rows = format_of("(7(1X,1PG14.7))");
+  ASSERT_EQ(io::open_unit(31, (dir / "run.dat").string(), OpenStatus::unknown), IoOutcome::ok);
+  ASSERT_EQ(io::open_unit(32, (dir / "items.dat").string(), OpenStatus::unknown), IoOutcome::ok);
+  std::size_t size = 0;
+  for (std::size_t n : {row.size(), std::size_t{1}, row.size() - 3}) {
+    io::write_fixed(31, rows, std::span<const float>(row.data(), n));
+    io::write_fixed(32, rows, std::span<const OutItem>(items.data(), n));
+    size += n * 15 + (n + 6) / 7 * 2;
+  }
+  io::close_unit(31);
+  io::close_unit(32);
+  const std::string by_run = dir.read("run.dat");
+  EXPECT_EQ(by_run.size(), size);
+  EXPECT_TRUE(by_run == dir.read("items.dat"));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,65 @@ TEST(FixedWriteInterpreter, Regression_GapsOfANewRecordAreBlank) {
   expect_records(lay_out("('ab',5X,'cd')", {}), {"ab     cd"});
   expect_records(lay_out("(A,5X,A)", {OutItem::of_text("ab"), OutItem::of_text("cd")}),
                  {"ab     cd"});
+}
+
+// The row formats of the array tool: a run of 4-byte reals against the same values as
+// items, record for record (items are laid out descriptor by descriptor).
+TEST(FixedWriteInterpreter, RealRunsGiveTheRecordsOfTheirItems) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> pattern = {1.0f,   -2.5f,    0.05f, 0.0f,       1234566.5f,
+                                      -0.0f,  nan,      1e30f, 9999999.5f, 0.09999999f,
+                                      1e-25f, -7.25e6f, 0.1f,  1e7f,       -3.0e-3f};
+  std::vector<float> row;
+  for (int k = 0; k < 4; ++k) row.insert(row.end(), pattern.begin(), pattern.end());
+  for (const char* format :
+       {"(7(1X,1PG14.7))", "(1(1X,1PG14.7))", "(3(1X,1PG14.7))", "(7(1X,1PG14.6))",
+        "(7(2X,1PG14.7))", "(7(1X,G14.7))", "(1X,7(1X,1PG14.7))", "(7(1X,1P2G14.7))"}) {
+    SCOPED_TRACE(format);
+    const FixedFormat f = FixedFormat::parse(format);
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{6}, std::size_t{7},
+                          std::size_t{8}, std::size_t{14}, row.size()}) {
+      SCOPED_TRACE(testing::Message() << n << " values");
+      std::vector<OutItem> items;
+      for (std::size_t j = 0; j < n; ++j) items.push_back(OutItem::of_real4(row[j]));
+      KeepingSink by_item;
+      KeepingSink by_run;
+      for (recio::TieRule tie : {recio::TieRule::away_from_zero, recio::TieRule::to_even}) {
+        ASSERT_EQ(recio::lay_out_records(f, items, tie, by_item), recio::LayoutStop::done);
+        ASSERT_EQ(recio::lay_out_records(f, std::span<const float>(row.data(), n), tie, by_run),
+                  recio::LayoutStop::done);
+      }
+      EXPECT_EQ(by_run.records, by_item.records);
+      EXPECT_EQ(by_run.last_flags, by_item.last_flags);
+    }
+  }
+}
+
+TEST(FixedWriteInterpreter, RowFormatsAreRecognisedByTheirShapeOnly) {
+  const struct {
+    const char* format;
+    int fields;
+  } cases[] = {
+      {"(7(1X,1PG14.7))", 7},  {" ( 3 ( 1x , 1pg14.7 ) ) ", 3}, {"(1X,1PG14.7)", 0},
+      {"(7(1X,1PG15.7))", 0},  {"(7(1X,1PG14.6))", 0},          {"(7(1X,2PG14.7))", 0},
+      {"(7(1X,1PF14.7))", 0},  {"(7(1X,1PG14.7),1X)", 0},       {"('a',7(1X,1PG14.7))", 0},
+      {"(65(1X,1PG14.7))", 0}, {"(64(1X,1PG14.7))", 64},        {"(7(1X,1P,G14.7))", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(recio::g14_7_record_fields(FixedFormat::parse(c.format)), c.fields);
+  }
+}
+
+TEST(FixedWriteInterpreter, SinkConditionStopsARowOfReals) {
+  const std::vector<float> row(20, 1.5f);
+  KeepingSink sink(2, 38);
+  EXPECT_EQ(
+      recio::lay_out_records(FixedFormat::parse("(7(1X,1PG14.7))"), std::span<const float>(row),
+                             recio::TieRule::away_from_zero, sink),
+      recio::LayoutStop::sink_refused);
+  ASSERT_EQ(sink.records.size(), 2u);
+  EXPECT_EQ(sink.last_flags, (std::vector<bool>{false, false}));
 }
 
 // ---------------------------------------------------------------------------

@@ -312,6 +312,26 @@ template <typename Items> void write_items(int unit, const FixedFormat& format, 
   finish_write(u, lay_out_records(format, items, TieRule::away_from_zero, sink), sink, where);
 }
 
+// 4-byte reals under "(n(1X,1PG14.7))", n = `per_record`, as records that end lines, on
+// a unit that takes them without carriage control: the records of write_items.
+void write_g14_7_rows(Unit& u, std::span<const float> reals, std::size_t per_record,
+                      const Where& where) {
+  const float* next = reals.data();
+  const auto lay = [&](std::size_t fields) {
+    return [&next, fields, per_record](char* at, std::size_t n, std::string_view line_end) {
+      layout_g14_7_records(at, {next, n * fields}, per_record, line_end, TieRule::away_from_zero);
+      next += n * fields;
+    };
+  };
+  const std::size_t rest = reals.size() % per_record;
+  OsError e = u.append_records(reals.size() / per_record, per_record * g14_7_slot, lay(per_record));
+  if (!e && rest > 0) e = u.append_records(1, rest * g14_7_slot, lay(rest));
+  if (e) refused(u.number(), e, where);
+  if (u.is_console()) {
+    if (OsError f = u.flush()) refused(u.number(), f, where);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // File names
 
@@ -452,6 +472,13 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> i
 
 void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals, bool advance,
                  Where where) {
+  // The rows of the array files: whole records straight into the unit's held-back
+  // output. The console's records take their carriage control one at a time.
+  if (const int fields = g14_7_record_fields(format);
+      fields > 0 && advance && unit != output_unit && !reals.empty()) {
+    write_g14_7_rows(unit_for(unit, where), reals, static_cast<std::size_t>(fields), where);
+    return;
+  }
   write_items(unit, format, reals, advance, where);
 }
 

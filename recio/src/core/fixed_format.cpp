@@ -247,6 +247,21 @@ LayoutStop put_record(RecordSink& sink, std::string_view record, bool last) {
   return sink.put(record, last) ? LayoutStop::done : LayoutStop::sink_refused;
 }
 
+// A row of 4-byte reals under "(n(1X,1PG14.7))": whole records at a time.
+LayoutStop lay_out_g14_7_rows(std::span<const float> reals, std::size_t per_record, TieRule tie,
+                              RecordSink& sink) {
+  thread_local std::string rec;
+  rec.resize(per_record * g14_7_slot + g14_7_slot + 1);
+  while (!reals.empty()) {
+    const std::size_t n = std::min(reals.size(), per_record);
+    layout_g14_7_records(rec.data(), reals.first(n), per_record, {}, tie);
+    reals = reals.subspan(n);
+    if (!sink.put(std::string_view(rec.data(), n * g14_7_slot), reals.empty()))
+      return LayoutStop::sink_refused;
+  }
+  return LayoutStop::done;
+}
+
 template <typename Items>
 LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSink& sink) {
   // The descriptor list is read through locals: the calls below could, as far as the
@@ -380,7 +395,21 @@ LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> i
 
 LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
                            RecordSink& sink) {
+  if (const int fields = g14_7_record_fields(format); fields > 0 && !reals.empty())
+    return lay_out_g14_7_rows(reals, static_cast<std::size_t>(fields), tie, sink);
   return lay_out(format, RealRun{reals}, tie, sink);
+}
+
+int g14_7_record_fields(const FixedFormat& format) noexcept {
+  using Kind = FixedFormat::Kind;
+  const std::vector<FixedFormat::Descriptor>& d = format.descriptors();
+  if (d.size() != 5 || format.reversion_point() != 0) return 0;
+  const bool shape = d[0].kind == Kind::group_open && d[0].repeat >= 1 &&
+                     d[0].repeat <= max_g14_7_fields && d[1].kind == Kind::skip &&
+                     d[1].repeat == 1 && d[2].kind == Kind::scale && d[2].repeat == 1 &&
+                     d[3].kind == Kind::general && d[3].repeat == 1 && d[3].width == 14 &&
+                     d[3].digits == 7 && d[4].kind == Kind::group_close;
+  return shape ? d[0].repeat : 0;
 }
 
 } // namespace recio

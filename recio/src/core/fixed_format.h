@@ -37,4 +37,10 @@ LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> i
 LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
                            RecordSink& sink);
 
+/// The number of fields a record holds when `format` is "(n(1X,1PG14.7))" for some n
+/// (from 1 to max_g14_7_fields): the layout layout_g14_7_records makes of 4-byte reals.
+/// 0 for any other format.
+int g14_7_record_fields(const FixedFormat& format) noexcept;
+inline constexpr int max_g14_7_fields = 64;
+
 } // namespace recio

@@ -13,7 +13,6 @@ namespace recio {
 namespace {
 
 constexpr std::size_t input_buffer_size = 256 * 1024;
-constexpr std::size_t output_flush_size = 256 * 1024;
 // A take of at least this many bytes reads what the buffer does not hold straight into
 // its destination, sparing the copy out of the buffer.
 constexpr std::size_t direct_take_size = 32 * 1024;

@@ -26,10 +26,11 @@ public:
   std::size_t size() const noexcept { return size_; }
   const char* data() const noexcept { return data_.get(); }
   void clear() noexcept { size_ = 0; }
-  /// Space for `n` more bytes at the end, which the caller fills.
-  char* extend(std::size_t n) {
-    if (n > capacity_ - size_) [[unlikely]]
-      grow(n);
+  /// Space for `n` more bytes at the end, which the caller fills, and `slack` bytes
+  /// after them that the caller may use as scratch.
+  char* extend(std::size_t n, std::size_t slack = 0) {
+    if (n + slack > capacity_ - size_) [[unlikely]]
+      grow(n + slack);
     char* at = data_.get() + size_;
     size_ += n;
     return at;
@@ -123,6 +124,12 @@ public:
   /// Appends one record made of `head` (a character or two) and `body`, and the unit's
   /// line end.
   OsError append_record(std::string_view head, std::string_view body);
+  /// Appends `count` records of `length` bytes each, laid out in place: `lay(at, n,
+  /// line_end)` writes the next n of them from `at` on, each followed by `line_end`, and
+  /// may use output_scratch bytes after them as scratch. The held-back output, the file and
+  /// the outcome are those of append_record for each record in turn.
+  template <typename Lay> OsError append_records(std::size_t count, std::size_t length, Lay&& lay);
+  static constexpr std::size_t output_scratch = 16;
   /// Appends `text` cut in pieces of `piece` (>= 1) bytes (at least one piece, empty for an
   /// empty text), each as a record of `lead` and the piece, as `append_record` would
   /// one by one; stops at the first refusal.
@@ -136,6 +143,9 @@ public:
   /// file refuses the output part way (a full disk, a file-size limit), a regular file
   /// is cut back to the end of the last whole record it took.
   OsError flush();
+  /// Held-back output of at least this many bytes is written at the end of a statement's
+  /// record.
+  static constexpr std::size_t output_flush_size = 256 * 1024;
 
   // Position and connection ---------------------------------------------------------
 
@@ -216,6 +226,32 @@ private:
   std::vector<std::size_t> record_ends_;
   OsError write_error_;
 };
+
+template <typename Lay>
+OsError Unit::append_records(std::size_t count, std::size_t length, Lay&& lay) {
+  if (count == 0) return {};
+  claim_truncation();
+  if (OsError e = begin_output()) [[unlikely]]
+    return e;
+  const std::string_view line_end = line_end_;
+  const std::size_t record = length + line_end.size();
+  const bool keep_record_ends = record_ends_kept();
+  while (count > 0) {
+    // The records up to the one that brings the held-back output to the flush size go
+    // in at once; the output is then written as append_record would after that record.
+    const std::size_t held = out_.size();
+    std::size_t n = held < output_flush_size ? (output_flush_size - held + record - 1) / record : 1;
+    if (n > count) n = count;
+    lay(out_.extend(n * record, output_scratch), n, line_end);
+    if (keep_record_ends)
+      for (std::size_t k = 1; k <= n; ++k) record_ends_.push_back(held + k * record);
+    position_ += n * record;
+    count -= n;
+    if (out_.size() >= output_flush_size)
+      if (OsError e = flush()) return e;
+  }
+  return {};
+}
 
 /// The process-wide table of connected units.
 class UnitTable {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -273,9 +275,96 @@ TEST_F(FastDigits, DedicatedG14_7AgreesWithTheGeneralLayout) {
 
 TEST_F(FastDigits, DedicatedG14_7LeavesOtherValuesToTheGeneralLayout) {
   char out[14];
-  for (double x : {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                   std::numeric_limits<double>::quiet_NaN(), 1e8, 1e-20, 5e-324, 1e300}) {
+  // 10^8 + 1 is no 4-byte real, and beyond the doubles taken; 2^73 is the first 4-byte
+  // real beyond those taken.
+  for (double x :
+       {0.0, -0.0, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), 1e8 + 1, 0x1p73, 1e-20, 5e-324, 1e300}) {
     EXPECT_FALSE(layout_g14_7_scale1(out, x, TieRule::away_from_zero)) << show(x);
+  }
+}
+
+// The record writer against the general layout, field by field: `row` cut into records
+// of `per_record` fields of a blank and 1PG14.7, CR LF after each.
+void expect_records_as_general(std::span<const float> row, std::size_t per_record, TieRule tie) {
+  std::string want;
+  for (std::size_t i = 0; i < row.size(); i += per_record) {
+    for (std::size_t j = i; j < std::min(i + per_record, row.size()); ++j) {
+      char field[14];
+      layout_g_scale1_general(field, 14, 7, row[j], tie);
+      want += ' ';
+      want.append(field, sizeof field);
+    }
+    want += "\r\n";
+  }
+  constexpr char untouched = '\x7f';
+  std::string out(want.size() + 32, untouched);
+  const char* end = layout_g14_7_records(out.data(), row, per_record, "\r\n", tie);
+  ASSERT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(want.size()));
+  const std::string got(out.data(), want.size());
+  // A difference shown by record, so that the value it comes from can be found.
+  const std::size_t record = per_record * g14_7_slot + 2;
+  for (std::size_t at = 0; at < want.size(); at += record) {
+    ASSERT_EQ(got.substr(at, record), want.substr(at, record))
+        << "record " << at / record + 1 << " of " << row.size() << " values, " << per_record
+        << " to a record";
+  }
+  // One byte beyond the records may be used as scratch, nothing further.
+  EXPECT_EQ(out.find_first_not_of(untouched, want.size() + 1), std::string::npos);
+}
+
+// Values where the record writer leaves the general path: its edges, zeros, NaNs and
+// infinities, with ordinary values around them.
+std::vector<float> edge_values() {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> v = {
+      1.5f, 0.0f, -0.0f, 2.5f, nan, -nan, inf, -inf, std::numeric_limits<float>::denorm_min(),
+      -std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 1e-20f,
+      std::ldexp(1.0f, -66), std::nextafter(std::ldexp(1.0f, -66), 0.0f), 1e8f,
+      std::nextafter(1e8f, 0.0f), -1e8f, 1e30f,
+      // Exact halves at 7 digits (fixed form) and at 8 (exponent form).
+      1234566.5f, -1234567.5f, 13.0f / 2048.0f, 0.11328125f, 9999999.5f, 0.5f, -3.0f};
+  // Around each power of ten of the range, where a rounding that carries moves a value
+  // from one form to the other (0.1 and 10^7 the edges of the fixed form).
+  for (int j = -21; j <= 9; ++j) {
+    float p = static_cast<float>(std::pow(10.0, j));
+    for (int k = 0; k < 12; ++k) p = std::nextafter(p, 0.0f);
+    for (int k = 0; k < 24; ++k, p = std::nextafter(p, inf)) {
+      v.push_back(p);
+      v.push_back(-p);
+    }
+  }
+  return v;
+}
+
+TEST_F(FastDigits, RecordsAgreeWithTheGeneralLayoutFieldByField) {
+  std::vector<float> values = edge_values();
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<float>(bits(rng_)));
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-5, 8);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(static_cast<float>(mantissa(rng_) * std::pow(10.0, exponent(rng_))));
+  for (TieRule tie : {TieRule::away_from_zero, TieRule::to_even}) {
+    SCOPED_TRACE(tie == TieRule::away_from_zero ? "halfway away from zero" : "halfway to even");
+    for (std::size_t per_record : {7, 1, 3, 64}) expect_records_as_general(values, per_record, tie);
+  }
+}
+
+TEST_F(FastDigits, RecordsOfEveryLengthEndWhereTheValuesEnd) {
+  // Rows of 0 to 15 values, a zero or a NaN among them at every place: the last record
+  // holds what is left, and a value the general layout writes sits among the others.
+  const std::vector<float> edges = edge_values();
+  for (std::size_t n = 0; n <= 15; ++n) {
+    SCOPED_TRACE(testing::Message() << n << " values");
+    std::vector<float> row(edges.begin() + 30, edges.begin() + 30 + static_cast<long>(n));
+    expect_records_as_general(row, 7, TieRule::away_from_zero);
+    for (std::size_t at = 0; at < n; ++at) {
+      std::vector<float> with = row;
+      with[at] = at % 2 == 0 ? -0.0f : std::numeric_limits<float>::quiet_NaN();
+      expect_records_as_general(with, 7, TieRule::away_from_zero);
+    }
   }
 }
 
