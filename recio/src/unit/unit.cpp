@@ -97,7 +97,7 @@ ReadResult Unit::refill(OsError& error) {
       return ReadResult::error;
     }
   }
-  if (in_.empty()) in_.resize(input_buffer_size + record_slack);
+  if (in_.empty()) in_.make(input_buffer_size + record_slack);
   if (in_begin_ > 0) {
     std::size_t keep = in_end_ - in_begin_;
     if (keep > 0) std::memmove(in_.data(), in_.data() + in_begin_, keep);
@@ -110,6 +110,7 @@ ReadResult Unit::refill(OsError& error) {
     return ReadResult::error;
   }
   in_end_ += r.count;
+  std::memset(in_.data() + in_end_, ' ', record_slack);
   return r.count == 0 ? ReadResult::end : ReadResult::ok;
 }
 
@@ -235,10 +236,11 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
         }
         if (r.count > need) {
           // The read-ahead moves to the buffer; the room is scratch.
-          if (in_.empty()) in_.resize(input_buffer_size + record_slack);
+          if (in_.empty()) in_.make(input_buffer_size + record_slack);
           in_begin_ = 0;
           in_end_ = r.count - need;
           std::memcpy(in_.data(), dest + taken + need, in_end_);
+          std::memset(in_.data() + in_end_, ' ', record_slack);
           r.count = need;
         }
         taken += r.count;

@@ -47,6 +47,19 @@ private:
   std::size_t capacity_ = 0;
 };
 
+/// Room for the bytes read ahead of the statements: made on the first read and left
+/// uncleared, so that a short file touches only the pages its bytes fill.
+class ReadAhead {
+public:
+  bool empty() const noexcept { return !data_; }
+  char* data() noexcept { return data_.get(); }
+  const char* data() const noexcept { return data_.get(); }
+  void make(std::size_t size) { data_.reset(new char[size]); }
+
+private:
+  std::unique_ptr<char[]> data_;
+};
+
 /// One connected unit. Reading and writing go through buffers; `position()` is the
 /// logical byte offset of the next transfer whatever the buffers hold. A refused write
 /// is sticky: every later output statement and the close report it.
@@ -211,8 +224,8 @@ private:
   std::uint64_t direct_end_ = 0;
 
   // Input: bytes [in_begin_, in_end_) of in_ come from the file at position_. in_ holds
-  // record_slack bytes more than are ever read into it.
-  std::vector<char> in_;
+  // record_slack bytes more than are ever read into it; those after in_end_ are blanks.
+  ReadAhead in_;
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
   /// A record that crosses the end of the buffer; once whole, followed by record_slack
