@@ -116,6 +116,44 @@ void scan_real4_run_array(benchmark::State& state) {
 }
 BENCHMARK(scan_real4_run_array);
 
+// The same records, each value read on its own from one window with its start known
+// beforehand: the cost of the conversions without the run's search for the next value,
+// and with nothing that ties one value's start to the one before.
+void scan_real4_window_array(benchmark::State& state) {
+  const auto tokens = array_tokens(corpus_size);
+  Sequence seq{0x5E9A};
+  std::string text;
+  struct Token {
+    std::size_t start, record_end;
+  };
+  std::vector<Token> starts;
+  for (std::size_t i = 0; i < tokens.size(); i += 10) {
+    const std::size_t first = starts.size();
+    for (std::size_t k = i; k < i + 10 && k < tokens.size(); ++k) {
+      if (k != i) {
+        const std::uint64_t pick = seq.next() % 16;
+        text += pick == 0 ? ", " : pick == 1 ? "\t" : " ";
+      }
+      starts.push_back({text.size(), 0});
+      text += tokens[k];
+    }
+    for (std::size_t k = first; k < starts.size(); ++k) starts[k].record_end = text.size();
+    text += '\n';
+  }
+  text.append(16, ' ');
+  std::vector<float> out(starts.size());
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const char* const p = text.data() + starts[k].start;
+      if (recio::scan_plain_real4(p, text.data() + starts[k].record_end, 16, out[k]) == nullptr)
+        std::abort(); // every token of the corpus is a plain number
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+}
+BENCHMARK(scan_real4_window_array);
+
 void scan_real8_array(benchmark::State& state) {
   const auto tokens = array_tokens(corpus_size);
   for (auto _ : state) {
