@@ -19,8 +19,9 @@
 # tool carry the same overhead. The peak resident set comes from two further runs of each
 # tool under /usr/bin/time -v (the larger of the two). Every command runs in its
 # workload's directory with standard output to /dev/null, except the listing job's, whose
-# echo goes to a file of the directory (removed before each run, outside the timed
-# window, so that no run pays for truncating the last one's 165 MB). With `cpu` given,
+# echo goes to a file of the directory. The files a command writes are removed before
+# each run, outside the timed window, so that no run pays for discarding the last one's
+# output (165 MB of echo, 137.6 MB of array). With `cpu` given,
 # the script binds itself (and so every program it starts) to that processor: on a
 # shared machine the processors are not equally fast from one moment to the next, and a
 # floor and its tool should meet the same one.
@@ -74,13 +75,14 @@ rss_log=$work_dir/time.log
 fail() { bench_say "$*"; exit 1; }
 
 # Runs "$@" in the current directory, standard input from $in (default /dev/null),
-# standard output to $out (default /dev/null; a file named there is removed first,
-# before the clock starts); appends the wall time in microseconds to file $1. A non-zero
-# exit status ends the script.
+# standard output to $out (default /dev/null); appends the wall time in microseconds
+# to file $1. The files the command writes ($out and the names in $fresh) are removed
+# before the clock starts, so that no run pays for discarding the last one's output. A
+# non-zero exit status ends the script.
 timed() {
-  local log=$1 t0 t1 status
+  local log=$1 t0 t1 status f
   shift
-  [ -n "${out:-}" ] && rm -f "$out"
+  for f in ${out:-} ${fresh:-}; do rm -f "$f"; done
   t0=$EPOCHREALTIME
   "$@" <"${in:-/dev/null}" >"${out:-/dev/null}"
   status=$?
@@ -91,9 +93,9 @@ timed() {
 
 # Peak resident set in KiB of "$@" (as `timed`), the larger of two runs.
 peak_rss() {
-  local best=0 kib
+  local best=0 kib f
   for _ in 1 2; do
-    [ -n "${out:-}" ] && rm -f "$out"
+    for f in ${out:-} ${fresh:-}; do rm -f "$f"; done
     /usr/bin/time -v -o "$rss_log" "$@" <"${in:-/dev/null}" >"${out:-/dev/null}" ||
       fail "$* failed in $PWD"
     kib=$(peak_kib "$rss_log")
@@ -182,6 +184,7 @@ for times in 700 200000; do
   paste <(tr -d '\r' <Ombrel_Report.out) <(tr -d '\r' <floor.report) |
     awk '{ d = $1 - $2; if (d < 0) d = -d; s = $2 < 0 ? -$2 : $2; if (d > 1e-12 * s) exit 1 }' ||
     fail "ombrel's means differ from floor_listing's ($PWD)"
+  echo_bytes=$(size_of tool.echo)
   rm -f tool.echo floor.echo
 done
 cd "$work_dir/sample" || exit 1
@@ -214,9 +217,9 @@ for records in 700 5000; do
   echo "run_all: head-file job, $records records, $n runs" >&2
   for (( i = 0; i < n; i++ )); do
     timed floor.t cat bigtrn.hds
-    timed tool.t "$tools/kestrovan"
+    fresh=Kestrovan.out timed tool.t "$tools/kestrovan"
   done
-  rss=$(peak_rss "$tools/kestrovan")
+  rss=$(fresh=Kestrovan.out peak_rss "$tools/kestrovan")
   judged=no; [ "$records" = 5000 ] && judged=yes
   add_row "head file (kestrovan)" "$(commas "$records") records, $(calc "%.1f" "$(size_of bigtrn.hds) / 1e6") MB" \
     "$(median_ms tool.t)" cat "$(median_ms floor.t)" "$head_target" "$rss" 8192 lt "$judged" ""
@@ -235,10 +238,11 @@ for times in 700 200000; do
     : >floor.t; : >tool.t
     echo "run_all: listing job, $times output times, echo to ${echo_file:-/dev/null}, $n runs" >&2
     for (( i = 0; i < n; i++ )); do
-      out=$echo_file timed floor.t "$bench/floor_listing" flowfrontface.dat flowrightface.dat floor.report
-      out=$echo_file timed tool.t "$tools/ombrel"
+      out=$echo_file fresh=floor.report timed floor.t "$bench/floor_listing" flowfrontface.dat \
+        flowrightface.dat floor.report
+      out=$echo_file fresh=Ombrel_Report.out timed tool.t "$tools/ombrel"
     done
-    rss=$(out=$echo_file peak_rss "$tools/ombrel")
+    rss=$(out=$echo_file fresh=Ombrel_Report.out peak_rss "$tools/ombrel")
     rm -f echo.txt
     tool_ms=$(median_ms tool.t)
     judged=no; [ "$times" = 200000 ] && [ "$sink" = file ] && judged=yes
@@ -246,6 +250,16 @@ for times in 700 200000; do
     [ "$times" = 700 ] && target=-
     if [ "$times" = 200000 ]; then
       note="$(calc "%.2f" "$tool_ms / $listing_bound_ms") × the $listing_bound_ms ms bound"
+      if [ "$sink" = file ]; then
+        # What the kernel alone takes to store the echo's bytes in a new file: dd of as
+        # many zero bytes, in pieces of the size ombrel writes.
+        : >dd.t
+        for (( i = 0; i < n; i++ )); do
+          out=echo.txt timed dd.t dd if=/dev/zero bs=256K count=$(( (echo_bytes + 262143) / 262144 )) status=none
+        done
+        rm -f echo.txt
+        note="$note; dd of the echo's $(calc "%.1f" "$echo_bytes / 1e6") MB to a file alone $(median_ms dd.t) ms"
+      fi
     fi
     add_row "listing (ombrel)" "$(commas "$times") output times, 2 × $(calc "%.1f" "$(size_of flowfrontface.dat) / 1e6") MB, echo to $sink_text" \
       "$tool_ms" floor_listing "$(median_ms floor.t)" "$target" "$rss" $(( 8192 + (8 * times + 1023) / 1024 )) le "$judged" "$note"
@@ -260,10 +274,10 @@ for size in 209x104 3000x3000; do
   : >floor.t; : >tool.t
   echo "run_all: array job, $size, $n runs" >&2
   for (( i = 0; i < n; i++ )); do
-    timed floor.t "$bench/floor_array" array.dat floor.out
-    in=names timed tool.t "$tools/quellbarn"
+    fresh=floor.out timed floor.t "$bench/floor_array" array.dat floor.out
+    in=names fresh=out.dat timed tool.t "$tools/quellbarn"
   done
-  rss=$(in=names peak_rss "$tools/quellbarn")
+  rss=$(in=names fresh=out.dat peak_rss "$tools/quellbarn")
   tool_ms=$(median_ms tool.t)
   judged=no; [ "$size" = 3000x3000 ] && judged=yes
   add_row "array (quellbarn)" "${ncol} × ${nrow}, $(calc "%.1f" "$(size_of array.dat) / 1e6") MB" \
@@ -276,24 +290,28 @@ done
 cd "$work_dir/sample" || exit 1
 sample_runs=$(( 10 * runs ))
 echo "run_all: sample data, $sample_runs runs" >&2
+# sample_row <tool> <workload> <floor label> <tool's output> <floor's output or -> floor...
 sample_row() {
-  local tool=$1 input=$2 floor_label=$3
-  shift 3
+  local tool=$1 input=$2 floor_label=$3 tool_out=$4 floor_out=$5
+  shift 5
+  [ "$floor_out" = - ] && floor_out=
   : >floor.t; : >tool.t
   for (( i = 0; i < sample_runs; i++ )); do
-    timed floor.t "$@"
-    in=${tool_in:-} timed tool.t "$tools/$tool"
+    fresh=$floor_out timed floor.t "$@"
+    in=${tool_in:-} fresh=$tool_out timed tool.t "$tools/$tool"
   done
-  rss=$(in=${tool_in:-} peak_rss "$tools/$tool")
+  rss=$(in=${tool_in:-} fresh=$tool_out peak_rss "$tools/$tool")
   add_row "sample data ($tool)" "$input" "$(median_ms tool.t)" "$floor_label" "$(median_ms floor.t)" \
     "$sample_target" "$rss" - - yes ""
 }
 sample_row ombrel "both listings, 2 × $(commas "$(size_of flowfrontface.dat)") B" "cat of both" \
-  cat flowfrontface.dat flowrightface.dat
-sample_row pellarin "hcond2.ref, $(commas "$(size_of hcond2.ref)") B" cp cp hcond2.ref hcond2.copy
+  Ombrel_Report.out - cat flowfrontface.dat flowrightface.dat
+sample_row pellarin "hcond2.ref, $(commas "$(size_of hcond2.ref)") B" cp hcond3.ref hcond2.copy \
+  cp hcond2.ref hcond2.copy
 sample_row kestrovan "bigtrn.hds, 700 records, $(calc "%.1f" "$(size_of bigtrn.hds) / 1e6") MB" cat \
-  cat bigtrn.hds
-tool_in=names sample_row quellbarn "quellbarn_in.dat, $(size_of quellbarn_in.dat) B" cat cat quellbarn_in.dat
+  Kestrovan.out - cat bigtrn.hds
+tool_in=names sample_row quellbarn "quellbarn_in.dat, $(size_of quellbarn_in.dat) B" cat \
+  quellbarn_out.dat - cat quellbarn_in.dat
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 {

@@ -263,7 +263,10 @@ ReadResult Unit::take_bytes(char* dest, std::size_t count, std::size_t& taken, O
 }
 
 void HeldBytes::grow(std::size_t n) {
-  std::size_t capacity = capacity_ < 128 ? 256 : 2 * capacity_;
+  // Room at once for what is held back before a flush and a long record after it: the
+  // output then never moves, and pages of the room are touched only as bytes fill them.
+  constexpr std::size_t first_capacity = Unit::output_flush_size + 64 * 1024;
+  std::size_t capacity = capacity_ == 0 ? first_capacity : 2 * capacity_;
   if (capacity - size_ < n) capacity = size_ + n;
   std::unique_ptr<char[]> bigger(new char[capacity]);
   if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
