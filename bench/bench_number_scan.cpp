@@ -75,33 +75,50 @@ BENCHMARK(scan_real4_array);
 
 // Records of ten array tokens as the array files hold them, mostly one blank between
 // values, now and then a comma or a tab, each record followed by the bytes a unit lets
-// the scanner read past its end; read as runs, the way a row statement reads them.
-void scan_real4_run_array(benchmark::State& state) {
-  const auto tokens = array_tokens(corpus_size);
-  Sequence seq{0x5E9A};
-  std::string text;
+// the scanner read past its end.
+struct ArrayRecords {
+  struct Value {
+    std::size_t start, record_end; // where in text the value and its record end
+  };
   struct Record {
     std::size_t start, end, values; // where in text, and how many values
   };
+  std::string text;
+  std::vector<Value> values;
   std::vector<Record> records;
+};
+
+ArrayRecords array_records(const std::vector<std::string>& tokens) {
+  ArrayRecords a;
+  Sequence seq{0x5E9A};
   for (std::size_t i = 0; i < tokens.size(); i += 10) {
-    const std::size_t start = text.size();
+    const std::size_t start = a.text.size();
+    const std::size_t first = a.values.size();
     for (std::size_t k = i; k < i + 10 && k < tokens.size(); ++k) {
       if (k != i) {
         const std::uint64_t pick = seq.next() % 16;
-        text += pick == 0 ? ", " : pick == 1 ? "\t" : " ";
+        a.text += pick == 0 ? ", " : pick == 1 ? "\t" : " ";
       }
-      text += tokens[k];
+      a.values.push_back({a.text.size(), 0});
+      a.text += tokens[k];
     }
-    records.push_back({start, text.size(), std::min<std::size_t>(10, tokens.size() - i)});
-    text += '\n';
+    for (std::size_t k = first; k < a.values.size(); ++k) a.values[k].record_end = a.text.size();
+    a.records.push_back({start, a.text.size(), a.values.size() - first});
+    a.text += '\n';
   }
-  text.append(16, ' ');
+  a.text.append(16, ' ');
+  return a;
+}
+
+// The records read as runs, the way a row statement reads them.
+void scan_real4_run_array(benchmark::State& state) {
+  const auto tokens = array_tokens(corpus_size);
+  const ArrayRecords a = array_records(tokens);
   std::vector<float> out(16);
   for (auto _ : state) {
-    for (const Record& r : records) {
-      const char* p = text.data() + r.start;
-      const char* const last = text.data() + r.end;
+    for (const ArrayRecords::Record& r : a.records) {
+      const char* p = a.text.data() + r.start;
+      const char* const last = a.text.data() + r.end;
       std::size_t taken = 0;
       while (taken < r.values) {
         const std::size_t n = recio::scan_real4_run(p, last, 16, out.data(), r.values - taken);
@@ -121,31 +138,12 @@ BENCHMARK(scan_real4_run_array);
 // and with nothing that ties one value's start to the one before.
 void scan_real4_window_array(benchmark::State& state) {
   const auto tokens = array_tokens(corpus_size);
-  Sequence seq{0x5E9A};
-  std::string text;
-  struct Token {
-    std::size_t start, record_end;
-  };
-  std::vector<Token> starts;
-  for (std::size_t i = 0; i < tokens.size(); i += 10) {
-    const std::size_t first = starts.size();
-    for (std::size_t k = i; k < i + 10 && k < tokens.size(); ++k) {
-      if (k != i) {
-        const std::uint64_t pick = seq.next() % 16;
-        text += pick == 0 ? ", " : pick == 1 ? "\t" : " ";
-      }
-      starts.push_back({text.size(), 0});
-      text += tokens[k];
-    }
-    for (std::size_t k = first; k < starts.size(); ++k) starts[k].record_end = text.size();
-    text += '\n';
-  }
-  text.append(16, ' ');
-  std::vector<float> out(starts.size());
+  const ArrayRecords a = array_records(tokens);
+  std::vector<float> out(a.values.size());
   for (auto _ : state) {
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-      const char* const p = text.data() + starts[k].start;
-      if (recio::scan_plain_real4(p, text.data() + starts[k].record_end, 16, out[k]) == nullptr)
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+      const char* const p = a.text.data() + a.values[k].start;
+      if (recio::scan_plain_real4(p, a.text.data() + a.values[k].record_end, 16, out[k]) == nullptr)
         std::abort(); // every token of the corpus is a plain number
     }
     benchmark::DoNotOptimize(out.data());

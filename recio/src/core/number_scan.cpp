@@ -543,31 +543,28 @@ const char* plain_real4(const char* first, const char* last, float& out) {
   return static_cast<unsigned>(_mm_movemask_epi8(flags));
 }
 
+// ceil(2^shift / 10^k) for k from 1 to N - 1 (entry 0 is not used): multipliers that
+// divide by a power of ten.
+template <std::size_t N> constexpr std::array<std::uint64_t, N> tenths_multipliers(int shift) {
+  std::array<std::uint64_t, N> t{};
+  for (std::size_t k = 1; k < N; ++k) {
+    const uint128 power = pow10_u64[k];
+    t[k] = static_cast<std::uint64_t>(((uint128{1} << shift) + power - 1) / power);
+  }
+  return t;
+}
+
 // Dividing a number w below 10^15 by 10^k, 1 <= k <= 5, without a division: the quotient
 // is w x ceil(2^67 / 10^k), shifted right by 67. That overshoots w / 10^k by less than
 // w / 2^67, which is below 1 / 10^k as w x 10^k < 10^20 < 2^67, so it never reaches the
 // next whole number.
-constexpr std::array<std::uint64_t, 6> cut_magic = [] {
-  std::array<std::uint64_t, 6> t{};
-  for (std::size_t k = 1; k < t.size(); ++k) {
-    const uint128 power = pow10_u64[k];
-    t[k] = static_cast<std::uint64_t>(((uint128{1} << 67) + power - 1) / power);
-  }
-  return t;
-}();
+constexpr std::array<std::uint64_t, 6> cut_magic = tenths_multipliers<6>(67);
 
 // Dividing a number v below 2^54 that is a multiple of 10^k, 1 <= k <= 15, by 10^k
 // without a division: the quotient q is v x ceil(2^54 / 10^k), shifted right by 54. The
 // multiplier exceeds 2^54 / 10^k by less than 1, so the product exceeds q x 2^54 by less
 // than q x 10^k = v < 2^54, never reaching q + 1.
-constexpr std::array<std::uint64_t, 16> exact_tenths = [] {
-  std::array<std::uint64_t, 16> t{};
-  for (std::size_t k = 1; k < t.size(); ++k) {
-    const uint128 power = pow10_u64[k];
-    t[k] = static_cast<std::uint64_t>(((uint128{1} << 54) + power - 1) / power);
-  }
-  return t;
-}();
+constexpr std::array<std::uint64_t, 16> exact_tenths = tenths_multipliers<16>(54);
 
 // How many digits of `w` (below 10^15) lie beyond its first 10.
 [[gnu::always_inline]] inline int digits_beyond_ten(std::uint64_t w) {
