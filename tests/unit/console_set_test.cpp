@@ -265,6 +265,53 @@ TEST_F(FreeReadTest, ArraySectionReadsLikeItsElements) {
   EXPECT_EQ(io::read_free(30, std::span<float>(row), handle_all), IoOutcome::end);
 }
 
+// Rows whose last record before the end of the unit's first read ahead (256 KiB) ends
+// a few bytes before it, a record longer than that (kept whole in a spill), and a last
+// line without line end: the scanner reads up to 16 bytes past a value, which must be
+// the unit's own (the address sanitizer build sees any other).
+TEST_F(FreeReadTest, ArraySectionsAtTheEdgesOfTheReadAhead) {
+  constexpr std::size_t read_ahead = 256 * 1024;
+  const auto value_of = [](std::size_t i) { return static_cast<float>(i % 100000) + 0.25f; };
+  const auto token = [](std::size_t i) {
+    const char* forms[] = {"%zu.25", "%zu25E-2", "%zu.25D0"};
+    char t[32];
+    std::snprintf(t, sizeof t, forms[i % 3], i % 100000);
+    return std::string(t);
+  };
+  for (const std::size_t gap : {1, 2, 3, 5, 8, 13, 16, 17}) {
+    std::string text;
+    std::size_t i = 0;
+    // Lines of ten until near the edge, then one line of two values, blanks between them,
+    // whose second value ends `gap` bytes before the edge, then more lines.
+    while (text.size() < read_ahead - 400) {
+      for (int k = 0; k < 10; ++k, ++i) text += token(i) + (k == 9 ? "\n" : k == 3 ? ", " : " ");
+    }
+    text += token(i++);
+    const std::string last_before_edge = token(i++);
+    text.append(read_ahead - gap - 1 - last_before_edge.size() - text.size(), ' ');
+    text += last_before_edge + '\n';
+    for (int k = 0; k < 2000; ++k, ++i) text += token(i) + (k % 10 == 9 ? "\n" : " ");
+    const std::size_t short_values = i;
+    for (int k = 0; k < 40000; ++k, ++i) text += token(i) + (k < 39999 ? "\t" : "\n");
+    text += token(i) + " " + token(i + 1);
+    i += 2;
+    ASSERT_EQ(text.find('\n', read_ahead - gap - 1), read_ahead - gap - 1);
+    open_with(text);
+
+    std::size_t next = 0;
+    for (const std::size_t n : {short_values, std::size_t{40000}, std::size_t{2}}) {
+      std::vector<float> row(n, -1.0f);
+      ASSERT_EQ(io::read_free(30, std::span<float>(row), handle_all), IoOutcome::ok) << gap;
+      for (std::size_t k = 0; k < n; ++k, ++next)
+        ASSERT_EQ(hex_bits(row[k]), hex_bits(value_of(next)))
+            << "gap " << gap << ", value " << next;
+    }
+    std::vector<float> more(1);
+    EXPECT_EQ(io::read_free(30, std::span<float>(more), handle_all), IoOutcome::end);
+    io::close_unit(30);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Opening and closing
 
