@@ -380,6 +380,34 @@ TEST_F(FastScan, FloatHalfwayPointsWithTenDigitsAndMore) {
   }
 }
 
+TEST_F(FastScan, TenDigitValuesWithinTwoUnitsOfAFloatHalfwayPoint) {
+  // Ten-digit decimals that lie within two units of a double's last place of a point
+  // halfway between two floats, but not on it, with a negative power of ten: the double
+  // product w x 10^-k lands on the other side of that point than the exact value, so
+  // rounding it to a float would give the wrong neighbour. Found by a search over the
+  // floats' halfway points from 2^-30 to 2^10; the fast paths must leave each of them
+  // to the exact conversion or decide it rightly.
+  struct Case {
+    const char* digits;
+    int power; // the value is digits x 10^power
+  };
+  static constexpr Case cases[] = {
+      {"3406607334", -15}, {"6689276006", -15}, {"6751245337", -15}, {"6813214668", -15},
+      {"6875183999", -15}, {"2712892001", -14}, {"3760474101", -14}, {"5363814671", -14},
+      {"5425784002", -14}, {"7458978871", -14}, {"7520948202", -14}, {"7582917533", -14},
+      {"2182707467", -13}, {"3144711809", -13}, {"4365414934", -13}, {"6289423618", -13},
+  };
+  for (const Case& c : cases) {
+    const std::string d = c.digits;
+    const long e = c.power + 9; // for the form d.ddddddddd
+    const std::string mantissa = d.substr(0, 1) + "." + d.substr(1);
+    check_text(d + "e" + std::to_string(c.power), d, c.power);
+    check_text(mantissa + "E" + std::to_string(e), d, c.power);
+    check_text("-" + mantissa + "D" + std::to_string(e), d, c.power);
+    check_text(mantissa + (e < 0 ? "-" : "+") + std::to_string(e < 0 ? -e : e), d, c.power);
+  }
+}
+
 TEST_F(FastScan, RunsOfValuesInTheArrayFilesSeparators) {
   // Records of random values with the separators of the array files (blanks, a comma
   // among them, a tab), read as runs: each value the run stores is the reference value of
