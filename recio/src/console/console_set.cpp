@@ -4,6 +4,7 @@
 #include "console/messages.h"
 #include "core/fixed_format.h"
 #include "core/free_scan.h"
+#include "os/memory.h"
 #include "os/terminal.h"
 #include "unit/program.h"
 #include "unit/report.h"
@@ -499,9 +500,11 @@ void allocate_array(RealArray2& array, std::int32_t extent1, std::int32_t extent
   float* data = nullptr;
   if (count > 0) {
     if (bytes > static_cast<std::uint64_t>(PTRDIFF_MAX)) no_area(claimed);
-    // Zeroed memory straight from the allocator: pages are touched only when read into.
+    // Zeroed memory straight from the allocator: pages are touched only when read into,
+    // and a large array's pages come 2 MiB at a time where the kernel has them.
     data = static_cast<float*>(std::calloc(static_cast<std::size_t>(count), sizeof(float)));
     if (data == nullptr) no_area(claimed);
+    advise_huge_pages(data, static_cast<std::size_t>(bytes));
   }
   array.data_.reset(data);
   array.extent1_ = static_cast<std::int64_t>(n1);

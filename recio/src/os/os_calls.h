@@ -13,7 +13,9 @@ namespace recio {
 
 /// Every system call the layer makes on behalf of a program, in one table, so that a
 /// test can make any of them fail. Nothing outside this table calls the system, except
-/// the failure path's last write of its message to standard error (os/terminal.h).
+/// the failure path's last write of its message to standard error (os/terminal.h) and
+/// the advice on huge pages for large arrays (os/memory.h), whose refusal changes
+/// nothing.
 struct OsCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buf, size_t count);
