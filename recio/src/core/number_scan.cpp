@@ -615,9 +615,8 @@ constexpr std::array<ByteMask, 17> below_position = [] {
 
   // The token: the characters up to the first that no number holds, or the end of the
   // text (what lies beyond it only makes the first count too large).
-  const unsigned room = avail < 16 ? static_cast<unsigned>(avail) : 16u;
   const unsigned run = static_cast<unsigned>(std::countr_zero(~number)); // up to 16
-  const unsigned length = run < room ? run : room;
+  const unsigned length = run < avail ? run : static_cast<unsigned>(avail);
   const unsigned token = (1u << length) - 1;
   const unsigned lead = sign & token & 1u; // a sign before the mantissa
   // The exponent starts at the first letter, or sign after the first character; the
