@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -167,9 +168,9 @@ constexpr std::array<SlotForm, not_taken + 1> slot_forms = [] {
 // One entry for each sign, biased exponent and u of the binade (that of its smallest
 // value, or one higher): the factors that make twice the value scaled to the digits
 // shown a product, 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n = digits_shown(u), and
-// the form. m x 2^shift is the bit pattern shifted, less `bias`: the sign and exponent
-// bits shifted, less the leading bit of m (modulo 2^64, as the shift of the bit pattern
-// is). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From 10^8 up, the
+// the form. m x 2^shift is the bit pattern times `power` = 2^shift, less `bias`: the sign
+// and exponent bits times 2^shift, less the leading bit of m (modulo 2^64, as the product
+// of the bit pattern is). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From 10^8 up, the
 // value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j rounded up to 64
 // bits: the product then exceeds the exact one by less than 2^-35 (2 |x| 10^(8-u) < 2^28
 // and the scale is off by less than 2^-63 of itself), less than the 1 / 5^j that
@@ -186,7 +187,7 @@ struct ScalingTables {
   std::array<std::uint64_t, 1024> scale;
   std::array<std::uint64_t, 1024> bias;
   std::array<const SlotForm*, 1024> form;
-  std::array<std::uint8_t, 1024> shift;
+  std::array<std::uint64_t, 1024> power;
 };
 
 constexpr ScalingTables scaling_tables = [] {
@@ -233,7 +234,7 @@ constexpr ScalingTables scaling_tables = [] {
         t.scale[i] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
         shift = te + 64 - z;
       }
-      t.shift[i] = static_cast<std::uint8_t>(shift);
+      t.power[i] = std::uint64_t{1} << shift;
       t.bias[i] = ((std::uint64_t{top} << 23) - (std::uint64_t{1} << 23)) << shift;
     }
   }
@@ -242,8 +243,8 @@ constexpr ScalingTables scaling_tables = [] {
 
 // Every 24-bit m shifted stays within 64 bits.
 static_assert([] {
-  for (const std::uint8_t shift : scaling_tables.shift)
-    if (shift > 40) return false;
+  for (const std::uint64_t power : scaling_tables.power)
+    if (power > std::uint64_t{1} << 40) return false;
   return true;
 }());
 
@@ -296,7 +297,7 @@ template <TieRule tie>
   const std::uint64_t pattern = bits;
   const std::uint64_t i = (pattern + t.entry_of[pattern >> 23]) >> 32;
   const SlotForm& form = *t.form[i];
-  const uint128 p = static_cast<uint128>((pattern << t.shift[i]) - t.bias[i]) * t.scale[i];
+  const uint128 p = static_cast<uint128>(pattern * t.power[i] - t.bias[i]) * t.scale[i];
   // Twice |x| scaled to the digits shown, cut: its last bit is the half unit, and the
   // low word of the product what lies below it.
   const auto twice = static_cast<std::uint64_t>(p >> 64);
@@ -319,38 +320,78 @@ template <TieRule tie>
   return true;
 }
 
-// The slots of the n >= 1 values from `reals` on, from `out` on; returns the end.
+// The slot of the value at `x`, from `out` on (16 bytes, or 15 by the general layout).
+template <TieRule tie>
+[[gnu::always_inline]] inline void g14_7_slot_at(char* out, const float* x) noexcept {
+  if (!g14_7_slot_of<tie>(std::bit_cast<std::uint32_t>(*x), out)) [[unlikely]] {
+    out[0] = ' ';
+    layout_g_scale1_general(out + 1, 14, 7, *x, tie);
+  }
+}
+
+// The slots of the n values from `reals` on, from `out` on, two a round (each slot's
+// last byte, the blank of the next, written before the next); returns the end.
 template <TieRule tie> [[gnu::always_inline]] inline char* g14_7_slots(char* out,
                                                                        const float* reals,
                                                                        std::size_t n) noexcept {
-  const float* const end = reals + n;
-  for (auto j = -static_cast<std::ptrdiff_t>(n); j != 0; ++j, out += g14_7_slot) {
-    if (!g14_7_slot_of<tie>(std::bit_cast<std::uint32_t>(end[j]), out)) [[unlikely]] {
-      out[0] = ' ';
-      layout_g_scale1_general(out + 1, 14, 7, end[j], tie);
-    }
+  if (n % 2 != 0) {
+    g14_7_slot_at<tie>(out, reals++);
+    out += g14_7_slot;
+  }
+  const std::size_t pairs = n / 2;
+  const float* const end = reals + 2 * pairs;
+  for (auto j = -2 * static_cast<std::ptrdiff_t>(pairs); j != 0; j += 2) {
+    g14_7_slot_at<tie>(out, end + j);
+    g14_7_slot_at<tie>(out + g14_7_slot, end + j + 1);
+    out += 2 * g14_7_slot;
   }
   return out;
 }
 
-template <TieRule tie> char* g14_7_records(char* out, const float* reals, std::size_t count,
-                                           std::size_t per_record,
-                                           std::string_view line_end) noexcept {
-  const char* const end = line_end.data();
-  const std::size_t end_size = line_end.size();
-  const auto finish = [&](char* at) {
-    if (end_size == 2) { // CR LF, a file's line end
-      std::memcpy(at, end, 2);
-      return at + 2;
-    }
-    for (std::size_t k = 0; k < end_size; ++k) *at++ = end[k];
-    return at;
-  };
+// The slots of sizeof...(k) values from `reals` on, in order, without a loop.
+template <TieRule tie, std::size_t... k>
+[[gnu::always_inline]] inline char* g14_7_slots(char* out, const float* reals,
+                                                std::index_sequence<k...>) noexcept {
+  (g14_7_slot_at<tie>(out + k * g14_7_slot, reals + k), ...);
+  return out + sizeof...(k) * g14_7_slot;
+}
+
+// The records of the array tool's rows, seven fields, are written without a count.
+constexpr std::size_t tool_record = 7;
+
+// The records of `count` values from `reals` on, each followed by what `finish` writes
+// at its end (finish returns the end of that).
+template <TieRule tie, typename Finish>
+[[gnu::always_inline]] inline char* g14_7_records(char* out, const float* reals, std::size_t count,
+                                                  std::size_t per_record, Finish finish) noexcept {
   const std::size_t rest = count % per_record;
-  for (std::size_t r = count / per_record; r > 0; --r, reals += per_record)
+  std::size_t records = count / per_record;
+  if (per_record == tool_record) {
+    for (; records > 0; --records, reals += tool_record)
+      out = finish(g14_7_slots<tie>(out, reals, std::make_index_sequence<tool_record>{}));
+  }
+  for (; records > 0; --records, reals += per_record)
     out = finish(g14_7_slots<tie>(out, reals, per_record));
   if (rest > 0) out = finish(g14_7_slots<tie>(out, reals, rest));
   return out;
+}
+
+template <TieRule tie>
+[[gnu::always_inline]] inline char* g14_7_records(char* out, const float* reals, std::size_t count,
+                                                  std::size_t per_record,
+                                                  std::string_view line_end) noexcept {
+  const char* const end = line_end.data();
+  const std::size_t end_size = line_end.size();
+  if (end_size == 2) { // CR LF, a file's line end
+    return g14_7_records<tie>(out, reals, count, per_record, [end](char* at) {
+      std::memcpy(at, end, 2);
+      return at + 2;
+    });
+  }
+  return g14_7_records<tie>(out, reals, count, per_record, [end, end_size](char* at) {
+    for (std::size_t k = 0; k < end_size; ++k) *at++ = end[k];
+    return at;
+  });
 }
 
 } // namespace
