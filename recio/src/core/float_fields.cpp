@@ -170,14 +170,15 @@ constexpr std::array<SlotForm, not_taken + 1> slot_forms = [] {
 // shown a product, 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n = digits_shown(u), and
 // the form. m x 2^shift is the bit pattern times `power` = 2^shift, less `bias`: the sign
 // and exponent bits times 2^shift, less the leading bit of m (modulo 2^64, as the product
-// of the bit pattern is). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From 10^8 up, the
-// value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j rounded up to 64
-// bits: the product then exceeds the exact one by less than 2^-35 (2 |x| 10^(8-u) < 2^28
-// and the scale is off by less than 2^-63 of itself), less than the 1 / 5^j that
-// separates the exact one from the next integer when it is not one, so the integer part
-// is exact, and the fraction is zero exactly when the low word of the product is below
-// 2^64 / 5^j. Entries that are not taken have the form whose limit every value reaches.
-// Each column its own array, so that one index (and no multiplication) reaches them all.
+// of the bit pattern is). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact.
+// From 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
+// rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
+// (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
+// the 1 / 5^j that separates the exact one from the next integer when it is not one, so
+// the integer part is exact, and the fraction is zero exactly when the low word of the
+// product is below 2^64 / 5^j. Entries that are not taken have the form whose limit
+// every value reaches. Each column is an array of its own, so that one index (scaled by
+// the addressing, without a multiplication) reaches them all.
 struct ScalingTables {
   // By the top 9 bits T of a 4-byte real (sign and biased exponent): 2T x 2^32 + 2^32 -
   // C, C the first bit pattern of the binade at which u is one higher (2^32 when there is
