@@ -10,6 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace recio {
 namespace {
@@ -71,17 +76,18 @@ void store8(char* out, std::uint64_t bytes) noexcept {
 }
 
 // ---------------------------------------------------------------------------------------
-// 4-byte reals: tables per binade and per decimal exponent instead of estimates, one
-// 64 x 64-bit product, one rounding, and the bytes of the field put together from
-// constants of its form, so that nothing that depends on the value is branched on
-// except the rare rounding that carries into a new leading digit.
+// 4-byte reals: tables per sign, binade and decimal exponent instead of estimates, one
+// 64 x 64-bit product, one rounding, a four-digit table, and the 16 bytes of a field's
+// slot put together from masks and constants of its form in one register, so that
+// nothing that depends on the value is branched on except the rare rounding that
+// carries into a new leading digit.
 //
 // Without such a carry the form follows from u alone: fixed for 0 <= u <= 7, with the
 // 7 digits of the d-digit rounding, exponent form otherwise, with the 8 of the other.
 // So the table gives for each binade and u the scaling to exactly the digits the form
 // shows, and the value is rounded once, to those. A carry (the rounding reaching
 // 10^7 or 10^8) can move the value to the other form; those values take the general
-// path.
+// path, and so do the binades that the tables leave out.
 
 // Whether m x 2^e >= 10^u, exactly, for the binades and exponents below.
 constexpr bool reaches_power(std::uint64_t m, int e, int u) noexcept {
@@ -108,102 +114,96 @@ constexpr int digits_shown(int u) noexcept { return fixed_form(u) ? 7 : 8; }
 constexpr int first_binade = 127 - 66;
 constexpr int last_binade = 127 + 72;
 constexpr int highest_taken_u = 22;
-constexpr std::uint32_t first_taken = std::uint32_t{first_binade} << 23;
-constexpr std::uint32_t beyond_taken = std::uint32_t{last_binade + 1} << 23;
+constexpr int form_count = highest_taken_u - lowest_u + 1;
 
-// What puts the bytes of a field together for one u, from the word Z of the 8 digits
-// shown (D1 in the lowest byte; the fixed form's 7 digits come after a '0'). Bytes 2 to
-// 10 from the field's blank are Z with the point put in after its first p bytes: the
-// text T, from Z & keep_low, the point and (Z << 8) & keep_high, and its last byte taken
-// from Z & ninth (or given by the base when the point is last). The fixed form of u >= 1
-// shows the sign in place of the leading '0' (the base turns it into a blank and the
-// sign step into "-"); the others in the column before. The bases carry the blanks, the
-// exponent part and, in the second word, the blank that starts the next field.
-struct FieldForm {
-  std::uint64_t limit; // a rounding that reaches it carried
-  std::uint64_t keep_low;
-  std::uint64_t point;
-  std::uint64_t keep_high;
-  std::uint64_t ninth;
-  std::uint64_t low_base;
-  std::uint64_t sign_step;
-  std::uint64_t high_base;
+// How the 16 bytes of a slot (the blank, the 14 columns of the field and the blank that
+// starts the next one) come from the word Z of the 8 digits shown, D1 in its lowest
+// byte (the fixed form's 7 digits come after a '0'): bytes 2 to 10 of the slot are Z with
+// the point put in after its first p bytes. So the slot takes Z moved up by 2 bytes
+// where `moved_2` is all ones, Z moved up by 3 where `moved_3` is, and ORs in `base`:
+// the blanks, the sign, the point and the exponent part. The fixed form of u >= 1 shows
+// the sign in place of the leading '0' (byte 2), the others in the byte before D1.
+struct alignas(16) SlotForm {
+  std::array<std::uint8_t, 16> moved_2;
+  std::array<std::uint8_t, 16> moved_3;
+  std::array<std::uint8_t, 16> base;
   std::uint64_t exact_below; // a low word of the product below it: the value scaled is an
                              // integer (halfway values to even need to know)
+  std::uint32_t limit;       // twice the digits rounded reach it when the rounding carried
 };
 
-constexpr std::array<FieldForm, highest_taken_u - lowest_u + 1> forms = [] {
-  std::array<FieldForm, highest_taken_u - lowest_u + 1> table{};
-  constexpr std::uint64_t ones = ~std::uint64_t{0};
-  constexpr std::uint64_t blanks_after = 0x2020202020000000ULL; // 4 blanks and the next one
-  for (int u = lowest_u; u <= highest_taken_u; ++u) {
-    FieldForm& f = table[static_cast<std::size_t>(u - lowest_u)];
-    f.exact_below = u <= 8 ? 1 : ~std::uint64_t{0} / pow5_u64_of(u - 8);
-    if (!fixed_form(u)) {
-      // D1, the point, D2 to D8, "E", the sign and two digits of u - 1.
-      const int power = u - 1;
-      const int a = power < 0 ? -power : power;
-      const std::uint64_t part = std::uint64_t{'E'} |
-                                 static_cast<std::uint64_t>(power < 0 ? '-' : '+') << 8 |
-                                 static_cast<std::uint64_t>('0' + a / 10) << 16 |
-                                 static_cast<std::uint64_t>('0' + a % 10) << 24;
-      f.limit = 100000000;
-      f.high_base = part << 24 | std::uint64_t{' '} << 56;
-    } else {
-      // The 7 digits and the point, 4 blanks.
-      f.limit = 10000000;
-      f.high_base = blanks_after;
-    }
-    if (!fixed_form(u) || u == 0) {
-      // The sign in the column before D1 (or before "0."), the point after D1 (after "0").
-      f.keep_low = 0xFF;
-      f.point = std::uint64_t{'.'} << 8;
-      f.keep_high = ones << 16;
-      f.ninth = 0xFFULL << 56;
-      f.low_base = 0x2020;
-      f.sign_step = 0x0D00;
-    } else {
-      // The sign in place of the leading '0', u digits, the point and 7 - u digits.
-      const int p = u + 1;
-      f.keep_low = p < 8 ? ~(ones << (8 * p)) : ones;
-      f.point = p < 8 ? std::uint64_t{'.'} << (8 * p) : 0;
-      f.keep_high = p < 7 ? ones << (8 * p + 8) : 0;
-      f.ninth = p < 8 ? 0xFFULL << 56 : 0;
-      f.low_base = 0x2020 - (std::uint64_t{'0' - ' '} << 16);
-      f.sign_step = 0x0DULL << 16;
-      f.high_base = blanks_after | (p < 8 ? 0 : std::uint64_t{'.'} << 16);
+// The forms of the positive values, u from lowest_u up, then those of the negative ones,
+// and last one for the values that take the general path: every value reaches its limit.
+constexpr std::size_t not_taken = 2 * form_count;
+constexpr std::array<SlotForm, not_taken + 1> slot_forms = [] {
+  std::array<SlotForm, not_taken + 1> table{};
+  for (int negative = 0; negative < 2; ++negative) {
+    for (int u = lowest_u; u <= highest_taken_u; ++u) {
+      SlotForm& f = table[static_cast<std::size_t>(negative * form_count + u - lowest_u)];
+      f.exact_below = u <= 8 ? 1 : ~std::uint64_t{0} / pow5_u64_of(u - 8);
+      f.limit = fixed_form(u) ? 20000000 : 200000000;
+      for (auto& b : f.base) b = ' ';
+      // p: the bytes of Z before the point; the sign's byte.
+      const int p = fixed_form(u) && u >= 1 ? u + 1 : 1;
+      const int sign_at = fixed_form(u) && u >= 1 ? 2 : 1;
+      const int first_digit = sign_at == 2 ? 3 : 2;
+      for (int i = first_digit; i < 2 + p; ++i) f.moved_2[static_cast<std::size_t>(i)] = 0xFF;
+      f.base[static_cast<std::size_t>(2 + p)] = '.';
+      for (int i = 3 + p; i <= 10; ++i) f.moved_3[static_cast<std::size_t>(i)] = 0xFF;
+      if (negative == 1) f.base[static_cast<std::size_t>(sign_at)] = '-';
+      if (!fixed_form(u)) {
+        // "E", the sign and two digits of u - 1.
+        const int power = u - 1;
+        const int a = power < 0 ? -power : power;
+        f.base[11] = 'E';
+        f.base[12] = power < 0 ? '-' : '+';
+        f.base[13] = static_cast<std::uint8_t>('0' + a / 10);
+        f.base[14] = static_cast<std::uint8_t>('0' + a % 10);
+      }
     }
   }
   return table;
 }();
 
-// One binade: the forms of u of its smallest value and of u + 1, the smallest magnitude
-// (as bits) at which u is one higher, and for both exponents the factors that make twice
-// the value scaled to the digits shown a product: 2 |x| 10^(n-u) = m x 2^shift x scale /
-// 2^64, n = digits_shown(u). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact. From
-// 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
+// One entry for each sign, biased exponent and u of the binade (that of its smallest
+// value, or one higher): the factors that make twice the value scaled to the digits
+// shown a product, 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n = digits_shown(u), and
+// the form. m x 2^shift is the bit pattern times `power` = 2^shift, less `bias`: the sign
+// and exponent bits times 2^shift, less the leading bit of m (modulo 2^64, as the product
+// of the bit pattern is). Up to u = 8 the scale is 5^(n-u) x 2^z and the product exact.
+// From 10^8 up, the value is divided by 5^j, j = u - 8 <= 14, and the scale is 2^z / 5^j
 // rounded up to 64 bits: the product then exceeds the exact one by less than 2^-35
 // (2 |x| 10^(8-u) < 2^28 and the scale is off by less than 2^-63 of itself), less than
 // the 1 / 5^j that separates the exact one from the next integer when it is not one, so
 // the integer part is exact, and the fraction is zero exactly when the low word of the
-// product is below 2^64 / 5^j.
-struct Binade {
-  std::uint64_t scale[2];
-  const FieldForm* form[2]; // of u and u + 1
-  std::uint32_t ceiling;    // the first magnitude of the next binade when 10^u lies beyond
-  std::uint8_t shift[2];
+// product is below 2^64 / 5^j. Entries that are not taken have the form whose limit
+// every value reaches. Each column is an array of its own, so that one index (scaled by
+// the addressing, without a multiplication) reaches them all.
+struct ScalingTables {
+  // By the top 9 bits T of a 4-byte real (sign and biased exponent): 2T x 2^32 + 2^32 -
+  // C, C the first bit pattern of the binade at which u is one higher (2^32 when there is
+  // none): added to the bit pattern, it carries into 2T exactly from C on, and the sum
+  // over 2^32 is the entry.
+  std::array<std::uint64_t, 512> entry_of;
+  std::array<std::uint64_t, 1024> scale;
+  std::array<std::uint64_t, 1024> bias;
+  std::array<const SlotForm*, 1024> form;
+  std::array<std::uint64_t, 1024> power;
 };
 
-constexpr std::array<Binade, last_binade - first_binade + 1> binades = [] {
-  std::array<Binade, last_binade - first_binade + 1> table{};
-  for (int E = first_binade; E <= last_binade; ++E) {
-    Binade& b = table[static_cast<std::size_t>(E - first_binade)];
+constexpr ScalingTables scaling_tables = [] {
+  ScalingTables t{};
+  for (auto& f : t.form) f = &slot_forms[not_taken];
+  for (std::uint32_t top = 0; top < 512; ++top) {
+    t.entry_of[top] = std::uint64_t{2 * top} << 32;
+    const int E = static_cast<int>(top & 0xFF);
+    const int negative = static_cast<int>(top >> 8);
+    if (E < first_binade || E > last_binade) continue;
     const int e = E - 150;
     int u = lowest_u;
     while (reaches_power(std::uint64_t{1} << 23, e, u)) ++u;
     // The smallest m of the binade with m x 2^e >= 10^u, by bisection.
-    const auto next_binade = static_cast<std::uint32_t>(E + 1) << 23;
-    std::uint32_t ceiling = next_binade;
+    bool steps = false;
     if (reaches_power((std::uint64_t{1} << 24) - 1, e, u)) {
       std::uint64_t low = std::uint64_t{1} << 23;        // below 10^u
       std::uint64_t high = (std::uint64_t{1} << 24) - 1; // reaches it
@@ -211,34 +211,46 @@ constexpr std::array<Binade, last_binade - first_binade + 1> binades = [] {
         const std::uint64_t mid = (low + high) / 2;
         (reaches_power(mid, e, u) ? high : low) = mid;
       }
-      ceiling =
-          (static_cast<std::uint32_t>(E) << 23) | static_cast<std::uint32_t>(high - (1U << 23));
+      const std::uint32_t ceiling =
+          (top << 23) | static_cast<std::uint32_t>(high - (std::uint64_t{1} << 23));
+      t.entry_of[top] += (std::uint64_t{1} << 32) - ceiling;
+      steps = true;
     }
-    b.ceiling = ceiling;
     for (int up = 0; up < 2; ++up) {
-      if (up == 1 && ceiling == next_binade) continue;
-      b.form[up] = &forms[static_cast<std::size_t>(u + up - lowest_u)];
-      const int k = digits_shown(u + up) - (u + up);
-      const int t = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^t
+      if (up == 1 && !steps) continue;
+      const std::size_t i = 2 * top + static_cast<std::uint32_t>(up);
+      const int uu = u + up;
+      t.form[i] = &slot_forms[static_cast<std::size_t>(negative * form_count + uu - lowest_u)];
+      const int k = digits_shown(uu) - uu;
+      const int te = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^te
+      int shift = 0;
       if (k >= 0) {
         const std::uint64_t p5 = pow5_u64_of(k);
         const int length = std::bit_width(p5);
-        const int shift = t + length > 0 ? t + length : 0;
-        b.scale[up] = p5 << (64 - shift + t);
-        b.shift[up] = static_cast<std::uint8_t>(shift);
+        shift = te + length > 0 ? te + length : 0;
+        t.scale[i] = p5 << (64 - shift + te);
       } else {
         const std::uint64_t p5 = pow5_u64_of(-k);
         const int z = 63 + std::bit_width(p5); // 2^63 <= 2^z / 5^j < 2^64
-        b.scale[up] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
-        b.shift[up] = static_cast<std::uint8_t>(t + 64 - z);
+        t.scale[i] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
+        shift = te + 64 - z;
       }
+      t.power[i] = std::uint64_t{1} << shift;
+      t.bias[i] = ((std::uint64_t{top} << 23) - (std::uint64_t{1} << 23)) << shift;
     }
   }
-  return table;
+  return t;
 }();
 
+// Every 24-bit m shifted stays within 64 bits.
+static_assert([] {
+  for (const std::uint64_t power : scaling_tables.power)
+    if (power > std::uint64_t{1} << 40) return false;
+  return true;
+}());
+
 // The four ASCII digits of 0 to 9999, the first in the lowest byte: two loads make the
-// eight digits of a field, in place of the chain of multiplications eight_digits takes.
+// eight digits of a field.
 constexpr std::array<std::uint32_t, 10000> four_digits = [] {
   std::array<std::uint32_t, 10000> t{};
   for (std::uint32_t v = 0; v < 10000; ++v)
@@ -247,92 +259,140 @@ constexpr std::array<std::uint32_t, 10000> four_digits = [] {
   return t;
 }();
 
-// eight_digits by the table.
-inline std::uint64_t eight_digits_by_table(std::uint32_t v) noexcept {
-  const std::uint32_t high = v / 10000;
-  return four_digits[high] | std::uint64_t{four_digits[v - high * 10000]} << 32;
+// The slot of `form` for the digits v < 10^8, stored from `out` on (16 bytes).
+inline void store_slot(char* out, const SlotForm& form, std::uint64_t v) noexcept {
+  // v / 10^4 as v x ceil(2^40 / 10^4) / 2^40: the multiplier exceeds 2^40 / 10^4 by
+  // 2224 / 10^4, so the product is off by less than 10^8 x 2224 / 10^4 / 2^40 < 10^-4,
+  // less than the distance from v / 10^4 to the next integer above.
+  const std::uint64_t high = (v * 109951163) >> 40;
+  const std::uint64_t low = v - high * 10000;
+#if defined(__SSE2__)
+  const __m128i z = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(four_digits[high])),
+                                       _mm_cvtsi32_si128(static_cast<int>(four_digits[low])));
+  const __m128i moved_2 = _mm_slli_si128(z, 2);
+  const __m128i moved_3 = _mm_slli_si128(z, 3);
+  const auto* masks = reinterpret_cast<const __m128i*>(&form);
+  const __m128i slot = _mm_or_si128(_mm_or_si128(_mm_and_si128(moved_2, _mm_load_si128(masks)),
+                                                 _mm_and_si128(moved_3, _mm_load_si128(masks + 1))),
+                                    _mm_load_si128(masks + 2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), slot);
+#else
+  std::uint8_t z[8];
+  for (int i = 0; i < 4; ++i) {
+    z[i] = static_cast<std::uint8_t>(four_digits[high] >> (8 * i));
+    z[4 + i] = static_cast<std::uint8_t>(four_digits[low] >> (8 * i));
+  }
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint8_t at_2 = i >= 2 && i < 10 ? z[i - 2] : 0;
+    const std::uint8_t at_3 = i >= 3 && i < 11 ? z[i - 3] : 0;
+    out[i] = static_cast<char>((at_2 & form.moved_2[i]) | (at_3 & form.moved_3[i]) | form.base[i]);
+  }
+#endif
 }
 
-// Every 24-bit m shifted stays within 64 bits.
-static_assert([] {
-  for (const Binade& b : binades)
-    if (b.shift[0] > 40 || b.shift[1] > 40) return false;
-  return true;
-}());
-
-// Whether the magnitude bits of a 4-byte real lie in the binades taken.
-inline bool in_binades(std::uint32_t magnitude) noexcept {
-  return magnitude - first_taken < beyond_taken - first_taken;
-}
-
-// The 16 bytes of a record from the blank before a field on: the blank, the 14 columns of
-// the field and the blank that starts the next one, lowest byte first.
-struct FieldWords {
-  std::uint64_t low;
-  std::uint64_t high;
-};
-
-// The field of a 4-byte real whose magnitude bits pass in_binades. False, and nothing
-// to use in `w`, when its rounding carried.
+// The slot of the 4-byte real of bit pattern `bits`, stored from `out` on (16 bytes).
+// False, and nothing stored, when its binade is not taken or its rounding carried.
 template <TieRule tie>
-[[gnu::always_inline]] inline bool g14_7_words(std::uint32_t bits, FieldWords& w) noexcept {
-  const std::uint32_t magnitude = bits & 0x7fffffffU;
-  const Binade& b = binades[(magnitude >> 23) - first_binade];
-  const unsigned up = magnitude >= b.ceiling ? 1U : 0U;
-  const FieldForm& f = *b.form[up];
-  const std::uint64_t m = (magnitude & 0x7fffffU) | 0x800000U;
-  const uint128 p = static_cast<uint128>(m << b.shift[up]) * b.scale[up];
+[[gnu::always_inline]] inline bool g14_7_slot_of(std::uint32_t bits, char* out) noexcept {
+  const ScalingTables& t = scaling_tables;
+  const std::uint64_t pattern = bits;
+  const std::uint64_t i = (pattern + t.entry_of[pattern >> 23]) >> 32;
+  const SlotForm& form = *t.form[i];
+  const uint128 p = static_cast<uint128>(pattern * t.power[i] - t.bias[i]) * t.scale[i];
   // Twice |x| scaled to the digits shown, cut: its last bit is the half unit, and the
   // low word of the product what lies below it.
   const auto twice = static_cast<std::uint64_t>(p >> 64);
   std::uint64_t digits = 0;
   if constexpr (tie == TieRule::away_from_zero) {
-    digits = (twice + 1) >> 1;
+    // Twice the digits, or one more; below 2^32 (or for the entries not taken, 1).
+    const std::uint64_t rounded = twice + 1;
+    if (static_cast<std::uint32_t>(rounded) >= form.limit) [[unlikely]]
+      return false;
+    digits = rounded >> 1;
   } else {
     const std::uint64_t q = twice >> 1;
     const bool half = (twice & 1U) != 0;
-    const bool exact = static_cast<std::uint64_t>(p) < f.exact_below;
+    const bool exact = static_cast<std::uint64_t>(p) < form.exact_below;
     digits = q + ((half && (!exact || (q & 1U) != 0)) ? 1U : 0U);
+    if (static_cast<std::uint32_t>(2 * digits) >= form.limit) [[unlikely]]
+      return false;
   }
-  if (digits >= f.limit) [[unlikely]]
-    return false;
-  const std::uint64_t z = eight_digits_by_table(static_cast<std::uint32_t>(digits));
-  const std::uint64_t text = (z & f.keep_low) | f.point | ((z << 8) & f.keep_high);
-  const std::uint64_t negative = std::uint64_t{0} - (bits >> 31);
-  w.low = (text << 16) + f.low_base + (f.sign_step & negative);
-  w.high = (text >> 48) | ((z & f.ninth) >> 40) | f.high_base;
+  store_slot(out, form, digits);
   return true;
 }
 
-template <TieRule tie> char* g14_7_records(char* out, const float* reals, std::size_t count,
-                                           std::size_t per_record,
-                                           std::string_view line_end) noexcept {
-  const char* const end = line_end.data();
-  const std::size_t end_size = line_end.size();
-  while (count > 0) {
-    const std::size_t n = count < per_record ? count : per_record;
-    for (std::size_t j = 0; j < n; ++j, out += g14_7_slot) {
-      const auto bits = std::bit_cast<std::uint32_t>(reals[j]);
-      FieldWords w;
-      if (in_binades(bits & 0x7fffffffU) && g14_7_words<tie>(bits, w)) [[likely]] {
-        store8(out, w.low);
-        store8(out + 8, w.high);
-      } else {
-        out[0] = ' ';
-        layout_g_scale1_general(out + 1, 14, 7, reals[j], tie);
-      }
-    }
-    if (end_size == 2) { // CR LF, a file's line end
-      out[0] = end[0];
-      out[1] = end[1];
-      out += 2;
-    } else {
-      for (std::size_t k = 0; k < end_size; ++k) *out++ = end[k];
-    }
-    reals += n;
-    count -= n;
+// The slot of the value at `x`, from `out` on (16 bytes, or 15 by the general layout).
+template <TieRule tie>
+[[gnu::always_inline]] inline void g14_7_slot_at(char* out, const float* x) noexcept {
+  if (!g14_7_slot_of<tie>(std::bit_cast<std::uint32_t>(*x), out)) [[unlikely]] {
+    out[0] = ' ';
+    layout_g_scale1_general(out + 1, 14, 7, *x, tie);
+  }
+}
+
+// The slots of the n values from `reals` on, from `out` on, two a round (each slot's
+// last byte, the blank of the next, written before the next); returns the end.
+template <TieRule tie> [[gnu::always_inline]] inline char* g14_7_slots(char* out,
+                                                                       const float* reals,
+                                                                       std::size_t n) noexcept {
+  if (n % 2 != 0) {
+    g14_7_slot_at<tie>(out, reals++);
+    out += g14_7_slot;
+  }
+  const std::size_t pairs = n / 2;
+  const float* const end = reals + 2 * pairs;
+  for (auto j = -2 * static_cast<std::ptrdiff_t>(pairs); j != 0; j += 2) {
+    g14_7_slot_at<tie>(out, end + j);
+    g14_7_slot_at<tie>(out + g14_7_slot, end + j + 1);
+    out += 2 * g14_7_slot;
   }
   return out;
+}
+
+// The slots of sizeof...(k) values from `reals` on, in order, without a loop.
+template <TieRule tie, std::size_t... k>
+[[gnu::always_inline]] inline char* g14_7_slots(char* out, const float* reals,
+                                                std::index_sequence<k...>) noexcept {
+  (g14_7_slot_at<tie>(out + k * g14_7_slot, reals + k), ...);
+  return out + sizeof...(k) * g14_7_slot;
+}
+
+// The records of the array tool's rows, seven fields, are written without a count.
+constexpr std::size_t tool_record = 7;
+
+// The records of `count` values from `reals` on, each followed by what `finish` writes
+// at its end (finish returns the end of that).
+template <TieRule tie, typename Finish>
+[[gnu::always_inline]] inline char* g14_7_records(char* out, const float* reals, std::size_t count,
+                                                  std::size_t per_record, Finish finish) noexcept {
+  const std::size_t rest = count % per_record;
+  std::size_t records = count / per_record;
+  if (per_record == tool_record) {
+    for (; records > 0; --records, reals += tool_record)
+      out = finish(g14_7_slots<tie>(out, reals, std::make_index_sequence<tool_record>{}));
+  }
+  for (; records > 0; --records, reals += per_record)
+    out = finish(g14_7_slots<tie>(out, reals, per_record));
+  if (rest > 0) out = finish(g14_7_slots<tie>(out, reals, rest));
+  return out;
+}
+
+template <TieRule tie>
+[[gnu::always_inline]] inline char* g14_7_records(char* out, const float* reals, std::size_t count,
+                                                  std::size_t per_record,
+                                                  std::string_view line_end) noexcept {
+  const char* const end = line_end.data();
+  const std::size_t end_size = line_end.size();
+  if (end_size == 2) { // CR LF, a file's line end
+    return g14_7_records<tie>(out, reals, count, per_record, [end](char* at) {
+      std::memcpy(at, end, 2);
+      return at + 2;
+    });
+  }
+  return g14_7_records<tie>(out, reals, count, per_record, [end, end_size](char* at) {
+    for (std::size_t k = 0; k < end_size; ++k) *at++ = end[k];
+    return at;
+  });
 }
 
 } // namespace
@@ -343,13 +403,10 @@ bool layout_g14_7_scale1(char* out, double x, TieRule tie) noexcept {
   if (std::fabs(x) < 0x1p73) {
     const auto f = static_cast<float>(x);
     const auto bits = std::bit_cast<std::uint32_t>(f);
-    FieldWords w;
-    if (static_cast<double>(f) == x && in_binades(bits & 0x7fffffffU) &&
-        (tie == TieRule::away_from_zero ? g14_7_words<TieRule::away_from_zero>(bits, w)
-                                        : g14_7_words<TieRule::to_even>(bits, w))) {
-      char slot[16];
-      store8(slot, w.low);
-      store8(slot + 8, w.high);
+    char slot[16];
+    if (static_cast<double>(f) == x &&
+        (tie == TieRule::away_from_zero ? g14_7_slot_of<TieRule::away_from_zero>(bits, slot)
+                                        : g14_7_slot_of<TieRule::to_even>(bits, slot))) {
       std::memcpy(out, slot + 1, 14);
       return true;
     }
