@@ -715,14 +715,28 @@ const char* short_real4(const char* first, const char* last, std::size_t slack, 
 // The class of a character after a value of a run: a blank (space, tab), a comma, a slash,
 // or none of them (0).
 enum : std::uint8_t { run_blank = 1, run_comma = 2, run_slash = 4 };
-constexpr std::array<std::uint8_t, 256> run_separator = [] {
-  std::array<std::uint8_t, 256> t{};
-  t[' '] = run_blank;
-  t['\t'] = run_blank;
-  t[','] = run_comma;
-  t['/'] = run_slash;
+
+// The tables a run reads, in one place so that one register addresses them all.
+struct alignas(16) RunTables {
+  std::array<ByteMask, 17> below;          // below_position
+  double pow10[2 * pow10_double_last + 1]; // pow10_double
+  std::uint8_t separator[256];             // the class of each character after a value
+};
+constexpr RunTables run_tables = [] {
+  RunTables t{};
+  t.below = below_position;
+  for (int k = -pow10_double_last; k <= pow10_double_last; ++k)
+    t.pow10[k + pow10_double_last] = pow10_double_of(k);
+  t.separator[' '] = run_blank;
+  t.separator['\t'] = run_blank;
+  t.separator[','] = run_comma;
+  t.separator['/'] = run_slash;
   return t;
 }();
+
+[[gnu::always_inline]] inline unsigned separator_class(char c) {
+  return run_tables.separator[static_cast<unsigned char>(c)];
+}
 
 // Buffers of one run: the window as it was read, and the mantissa's digits with sixteen
 // zero digits before them, so that loads at a character's offset from a run-time position
@@ -733,11 +747,13 @@ struct alignas(16) RunBuffers {
 };
 
 // read_short_real4 for a value of a run, from the window `x` of the `avail` characters at
-// its start. It takes exactly the same numbers, but the sixteenth character of the window
-// never belongs to the token: a token of 15 characters or more then ends at a number
-// character, which the run does not take. Returns the token's length, or 0.
-[[gnu::always_inline]] inline unsigned read_run_real4(__m128i x, std::size_t avail, RunBuffers& b,
-                                                      float& out) {
+// its start (Inside: more than 16 characters of text there). It takes exactly the same
+// numbers, but the sixteenth character of the window never belongs to the token: a token
+// of 15 characters or more then ends at a number character, which the run does not take.
+// Returns false for anything else.
+template <bool Inside>
+[[gnu::always_inline]] inline bool read_run_real4(__m128i x, std::size_t avail, RunBuffers& b,
+                                                  float& out, unsigned& length) {
   x = _mm_or_si128(x, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -128));
   _mm_store_si128(reinterpret_cast<__m128i*>(b.window + 16), x);
 
@@ -757,8 +773,9 @@ struct alignas(16) RunBuffers {
   const unsigned letter = byte_mask(letters);
   const unsigned number = digit | point | sign | letter;
 
-  const unsigned run = static_cast<unsigned>(std::countr_zero(~number)); // up to 15
-  const unsigned length = run < avail ? run : static_cast<unsigned>(avail);
+  // Up to 15: the sixteenth character is not a number's.
+  const unsigned run = static_cast<unsigned>(__builtin_ctz(~number));
+  length = Inside || run < avail ? run : static_cast<unsigned>(avail);
   const unsigned end = 1u << length;
   const unsigned token = end - 1;
   const unsigned at = static_cast<unsigned>(
@@ -776,7 +793,9 @@ struct alignas(16) RunBuffers {
   const unsigned fault = (mantissa_point & (mantissa_point - 1)) | (marks & ~allowed) |
                          (end & (0u - (exponent_bit << 3))) | ((sign << 1) & end);
   if (fault != 0 || (digit & mantissa) == 0) [[unlikely]]
-    return 0;
+    return false;
+  // The minus signs that count: a leading one (bit 0) and the exponent's (above it).
+  const unsigned negatives = minus & (marks | 1u);
 
   // The exponent's digits are the last zero to two of the token: the two characters
   // before its end, loaded together, and those that are not its digits shifted out.
@@ -785,7 +804,7 @@ struct alignas(16) RunBuffers {
   std::memcpy(&pair, b.window + 14 + length, 2);
   const unsigned kept_bytes = 0x0F0Fu << (8 * (exponent_first + 2 - length));
   const int exponent_value = static_cast<int>(((pair & kept_bytes) * 2561u >> 8) & 0xFF);
-  const int exponent_negative = static_cast<int>((minus & marks) != 0);
+  const int exponent_negative = static_cast<int>(negatives > 1);
 
   // The mantissa: its digits, the point squeezed out, moved to the end of a register by a
   // load from the buffer of digits, so that the sixteen digits combined are its value.
@@ -793,7 +812,8 @@ struct alignas(16) RunBuffers {
   const unsigned point_at = static_cast<unsigned>(std::countr_zero(mantissa_point | at_bit));
   const unsigned count = at - has_point; // 1 to 14 digits, a leading sign's zero included
   const __m128i kept = _mm_and_si128(values, digits);
-  const __m128i before_point = below(point_at);
+  const __m128i before_point =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[point_at].bytes));
   _mm_store_si128(reinterpret_cast<__m128i*>(b.digits + 16),
                   _mm_or_si128(_mm_and_si128(before_point, kept),
                                _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))));
@@ -819,19 +839,20 @@ struct alignas(16) RunBuffers {
   scale += (exponent_value ^ -exponent_negative) + exponent_negative;
 
   // As read_short_real4 converts.
-  if (scale < -pow10_double_last || scale > pow10_double_last) [[unlikely]]
-    return 0;
-  const double d = static_cast<double>(static_cast<std::int64_t>(w)) * pow10_double_of(scale);
+  const unsigned power = static_cast<unsigned>(scale + pow10_double_last);
+  if (power > 2 * pow10_double_last) [[unlikely]]
+    return false;
+  const double d = static_cast<double>(static_cast<std::int64_t>(w)) * run_tables.pow10[power];
   constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
   constexpr std::uint64_t margin = 8;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
   if (bits - (halfway - margin) <= 2 * margin) [[unlikely]] {
-    if (scale < 0 || d >= 0x1p53) return 0;
+    if (scale < 0 || d >= 0x1p53) return false;
   }
-  const std::uint32_t negative = (minus & 1u) << 31;
+  const std::uint32_t negative = (negatives & 1u) << 31;
   out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) | negative);
-  return length;
+  return true;
 }
 
 std::size_t real4_run(const char*& first, const char* last, std::size_t slack, float* out,
@@ -841,31 +862,51 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
   float* const out_end = out + count;
   const char* at = first;    // the value to read next
   const char* taken = first; // just after the last value stored
+  // Up to `inside`, more than 16 characters of text follow the start of a value: its
+  // window, the character after it and the one after that lie within the text. Up to
+  // `direct`, the window is read straight from memory (as load_window decides).
+  const std::uintptr_t end_address = reinterpret_cast<std::uintptr_t>(last);
+  const std::uintptr_t inside = end_address - 17;
+  const std::uintptr_t direct = end_address + slack - 16;
   while (o != out_end) {
-    const std::size_t avail = static_cast<std::size_t>(last - at);
     float v = 0.0f;
-    const unsigned length = read_run_real4(load_window(at, avail, slack), avail, buffers, v);
-    if (length == 0) break;
-    const char* p = at + length;
-    if (p == last) {
+    unsigned length = 0;
+    const char* p = nullptr;
+    if (reinterpret_cast<std::uintptr_t>(at) <= inside) [[likely]] {
+      if (!read_run_real4<true>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 16, buffers,
+                                v, length))
+        break;
+      p = at + length;
+      const unsigned after = separator_class(*p);
+      if (after == 0) break;
       *o++ = v;
       taken = p;
-      break;
+      // Mostly one blank before the next value.
+      if (after == run_blank && separator_class(p[1]) == 0) [[likely]] {
+        at = p + 1;
+        continue;
+      }
+    } else {
+      const std::size_t avail = static_cast<std::size_t>(last - at);
+      const __m128i x = reinterpret_cast<std::uintptr_t>(at) <= direct
+                            ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                            : load_window(at, avail, slack);
+      if (!read_run_real4<false>(x, avail, buffers, v, length)) break;
+      p = at + length;
+      if (p == last) {
+        *o++ = v;
+        taken = p;
+        break;
+      }
+      if (separator_class(*p) == 0) break;
+      *o++ = v;
+      taken = p;
     }
-    const unsigned after = run_separator[static_cast<unsigned char>(*p)];
-    if (after == 0) break;
-    *o++ = v;
-    taken = p;
-    // The separator: blanks with at most one comma among them. Mostly one blank.
-    if (after == run_blank && p + 1 != last && run_separator[static_cast<unsigned char>(p[1])] == 0)
-        [[likely]] {
-      at = p + 1;
-      continue;
-    }
-    while (p != last && run_separator[static_cast<unsigned char>(*p)] == run_blank) ++p;
+    // The separator: blanks with at most one comma among them.
+    while (p != last && separator_class(*p) == run_blank) ++p;
     if (p != last && *p == ',') {
       ++p;
-      while (p != last && run_separator[static_cast<unsigned char>(*p)] == run_blank) ++p;
+      while (p != last && separator_class(*p) == run_blank) ++p;
     }
     if (p == last || *p == ',' || *p == '/') break;
     at = p;
