@@ -747,10 +747,11 @@ struct alignas(16) RunBuffers {
 };
 
 // read_short_real4 for a value of a run, from the window `x` of the `avail` characters at
-// its start (Inside: more than 16 characters of text there). It takes exactly the same
-// numbers, but the sixteenth character of the window never belongs to the token: a token
-// of 15 characters or more then ends at a number character, which the run does not take.
-// Returns false for anything else.
+// its start (Inside: more than 16 characters of text there). It takes the same numbers
+// with the same value, but for those with a Q exponent, and the sixteenth character of the
+// window never belongs to the token: a token of 15 characters or more, or one with a Q,
+// then ends at a number character, where the run asks read_short_real4. Returns false for
+// anything else.
 template <bool Inside>
 [[gnu::always_inline]] inline bool read_run_real4(__m128i x, std::size_t avail, RunBuffers& b,
                                                   float& out, unsigned& length) {
@@ -762,10 +763,9 @@ template <bool Inside>
   const __m128i points = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
   const __m128i minuses = _mm_cmpeq_epi8(x, _mm_set1_epi8('-'));
   const __m128i signs = _mm_or_si128(minuses, _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
-  // D, E, d and e are the characters that give 'e' when bits 0 and 5 are set.
-  const __m128i letters =
-      _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x21)), _mm_set1_epi8('e')),
-                   _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('q')));
+  // The exponent letters but Q: D, E, d and e, the characters that give 'e' when bits 0
+  // and 5 are set. A Q ends the token here, so that the run hands it to read_short_real4.
+  const __m128i letters = _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x21)), _mm_set1_epi8('e'));
   const unsigned digit = byte_mask(digits);
   const unsigned point = byte_mask(points);
   const unsigned minus = byte_mask(minuses);
@@ -873,36 +873,42 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
     unsigned length = 0;
     const char* p = nullptr;
     if (reinterpret_cast<std::uintptr_t>(at) <= inside) [[likely]] {
-      if (!read_run_real4<true>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 16, buffers,
-                                v, length))
-        break;
-      p = at + length;
-      const unsigned after = separator_class(*p);
-      if (after == 0) break;
-      *o++ = v;
-      taken = p;
-      // Mostly one blank before the next value.
-      if (after == run_blank && separator_class(p[1]) == 0) [[likely]] {
-        at = p + 1;
-        continue;
+      if (read_run_real4<true>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 16, buffers,
+                               v, length)) [[likely]] {
+        p = at + length;
+        if (const unsigned after = separator_class(*p); after != 0) [[likely]] {
+          *o++ = v;
+          taken = p;
+          // Mostly one blank before the next value.
+          if (after == run_blank && separator_class(p[1]) == 0) [[likely]] {
+            at = p + 1;
+            continue;
+          }
+          goto separator;
+        }
       }
     } else {
       const std::size_t avail = static_cast<std::size_t>(last - at);
       const __m128i x = reinterpret_cast<std::uintptr_t>(at) <= direct
                             ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
                             : load_window(at, avail, slack);
-      if (!read_run_real4<false>(x, avail, buffers, v, length)) break;
-      p = at + length;
-      if (p == last) {
-        *o++ = v;
-        taken = p;
-        break;
+      if (read_run_real4<false>(x, avail, buffers, v, length)) [[likely]] {
+        p = at + length;
+        if (p == last || separator_class(*p) != 0) [[likely]]
+          goto store;
       }
-      if (separator_class(*p) == 0) break;
-      *o++ = v;
-      taken = p;
     }
-    // The separator: blanks with at most one comma among them.
+    // What the decoder leaves, read_short_real4 decides.
+    length = read_short_real4(at, static_cast<std::size_t>(last - at), slack, v);
+    if (length == 0) break;
+    p = at + length;
+    if (p != last && separator_class(*p) == 0) break;
+  store:
+    *o++ = v;
+    taken = p;
+    if (p == last) break;
+  separator:
+    // Blanks with at most one comma among them.
     while (p != last && separator_class(*p) == run_blank) ++p;
     if (p != last && *p == ',') {
       ++p;
