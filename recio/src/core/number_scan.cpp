@@ -738,12 +738,11 @@ constexpr RunTables run_tables = [] {
   return run_tables.separator[static_cast<unsigned char>(c)];
 }
 
-// Buffers of one run: the window as it was read, and the mantissa's digits with sixteen
-// zero digits before them, so that loads at a character's offset from a run-time position
-// need no bounds and no shifts of a register by a variable count.
+// The window of a run's value as it was read, after 16 bytes that are never part of a
+// token, so that a load ending at the token's end needs no bounds and no shift of a
+// register by a variable count.
 struct alignas(16) RunBuffers {
   char window[32];
-  std::int8_t digits[32];
 };
 
 // read_short_real4 for a value of a run, from the window `x` of the `avail` characters at
@@ -806,18 +805,20 @@ template <bool Inside>
   const int exponent_value = static_cast<int>(((pair & kept_bytes) * 2561u >> 8) & 0xFF);
   const int exponent_negative = static_cast<int>(negatives > 1);
 
-  // The mantissa: its digits, the point squeezed out, moved to the end of a register by a
-  // load from the buffer of digits, so that the sixteen digits combined are its value.
+  // The mantissa: every character but a digit made a zero digit (a sign becomes a
+  // leading zero), the point squeezed out, the characters from the end of the mantissa on
+  // cleared; the sixteen digits combined, and the zeros after the mantissa's taken off by
+  // an exact division.
   const unsigned has_point = mantissa_point != 0 ? 1u : 0u;
   const unsigned point_at = static_cast<unsigned>(std::countr_zero(mantissa_point | at_bit));
   const unsigned count = at - has_point; // 1 to 14 digits, a leading sign's zero included
   const __m128i kept = _mm_and_si128(values, digits);
   const __m128i before_point =
       _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[point_at].bytes));
-  _mm_store_si128(reinterpret_cast<__m128i*>(b.digits + 16),
-                  _mm_or_si128(_mm_and_si128(before_point, kept),
-                               _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))));
-  const __m128i aligned = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.digits + count));
+  const __m128i aligned = _mm_and_si128(
+      _mm_or_si128(_mm_and_si128(before_point, kept),
+                   _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[count].bytes)));
   const __m128i zero = _mm_setzero_si128();
   const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
   const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(aligned, zero), tens),
@@ -827,7 +828,8 @@ template <bool Inside>
   const __m128i eights =
       _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
   const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  std::uint64_t w = (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32); // below 10^14
+  const std::uint64_t sixteen = (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32);
+  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
   int scale = static_cast<int>(point_at) - static_cast<int>(count);
   if (count > 10) [[unlikely]] {
     // The first 10 significant digits count; the rest are dropped without rounding.
