@@ -838,7 +838,7 @@ template <bool Inside>
     w = beyond != 0 ? cut : w;
     scale += beyond;
   }
-  scale += (exponent_value ^ -exponent_negative) + exponent_negative;
+  scale += exponent_negative != 0 ? -exponent_value : exponent_value;
 
   // As read_short_real4 converts.
   const unsigned power = static_cast<unsigned>(scale + pow10_double_last);
