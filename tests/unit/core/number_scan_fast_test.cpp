@@ -499,6 +499,14 @@ TEST_F(FastScan, RunsStopWhereTheStatementDecides) {
       {",1.5", 0, 0},
       {"1.5 ", 1, 3},
       {"1.5 1.0e-005", 1, 3},
+      // Q exponents, which the run's decoder hands on, and the same stops with more than
+      // 16 characters of text after the values, where the run reads without the text's
+      // bounds.
+      {"1 2.5q1", 2, 7},
+      {"1.5 2.5Q1 -3q+2 4 x and more text after the values", 4, 17},
+      {"1.5 1.2345678901234567 and some more text", 1, 3},
+      {"1.5 ,  2.5\t\t3.5,,4.5 and more text after it", 3, 15},
+      {"1.5 2.5 3.5E+01 4.5D-1/ more text after the slash", 4, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
