@@ -589,6 +589,45 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(below_position[n].bytes));
 }
 
+// The sixteen digit values of a window (0 to 9 a byte) as one number, first byte
+// highest: pairs, fours and eights combined by multiply-adds of 16-bit lanes.
+[[gnu::always_inline]] inline std::uint64_t sixteen_digits(__m128i digits) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+  const __m128i fours =
+      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)); // below 10^4
+  const __m128i eights =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
+  const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  return (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32); // < 10^16
+}
+
+// Of a mantissa of more than 10 digits (w, below 10^15, times 10^scale), the first 10
+// significant digits count; the rest are dropped without rounding.
+[[gnu::always_inline]] inline void keep_ten_digits(std::uint64_t& w, int& scale) {
+  const int beyond = digits_beyond_ten(w);
+  const std::uint64_t cut = static_cast<std::uint64_t>((uint128{w} * cut_magic[beyond]) >> 67);
+  w = beyond != 0 ? cut : w;
+  scale += beyond;
+}
+
+// Whether d, the double product w x 10^scale of a window's number, rounds to the float
+// the exact conversion gives. Near a point halfway between two floats (margin 8 units
+// of d's last place), d decides only when it is the exact value: a whole product below
+// 2^53, whose rounding to a float takes the even neighbour of a tie, as the exact
+// conversion does.
+[[gnu::always_inline]] inline bool decides_float(double d, int scale) {
+  constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
+  constexpr std::uint64_t margin = 8;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
+  if (bits - (halfway - margin) <= 2 * margin) [[unlikely]]
+    return scale >= 0 && d < 0x1p53;
+  return true;
+}
+
 // Reads a plain number of fewer than 16 characters at `first`, with `avail` characters
 // of text there and `slack` more that may be read: sets `out` and returns its length, or
 // returns 0 for anything else (out untouched), which plain_real4 then decides.
@@ -665,24 +704,11 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   // The sixteen digits as one number, pairs, fours and eights combined by multiply-adds
   // of 16-bit lanes; it is the mantissa's digits followed by 16 - count zeros, which an
   // exact division takes off.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), tens),
-                                        _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), tens));
-  const __m128i fours =
-      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)); // below 10^4
-  const __m128i eights =
-      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
-  const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t sixteen = (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32); // < 10^16
+  const std::uint64_t sixteen = sixteen_digits(kept);
   std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
   int scale = -static_cast<int>(at - point_at - has_point);
   if (count > 10) [[unlikely]] {
-    // The first 10 significant digits count; the rest are dropped without rounding.
-    const int beyond = digits_beyond_ten(w);
-    const std::uint64_t cut = static_cast<std::uint64_t>((uint128{w} * cut_magic[beyond]) >> 67);
-    w = beyond != 0 ? cut : w;
-    scale += beyond;
+    keep_ten_digits(w, scale);
   }
   scale += (exponent_value ^ -exponent_negative) + exponent_negative;
 
@@ -690,16 +716,8 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   if (scale < -pow10_double_last || scale > pow10_double_last) [[unlikely]]
     return 0;
   const double d = static_cast<double>(static_cast<std::int64_t>(w)) * pow10_double_of(scale);
-  constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
-  constexpr std::uint64_t margin = 8;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
-  if (bits - (halfway - margin) <= 2 * margin) [[unlikely]] {
-    // Near a point halfway between two floats, d decides only when it is the exact
-    // value: a whole product below 2^53. Rounding it to a float then takes the even
-    // neighbour of a tie, as the exact conversion does.
-    if (scale < 0 || d >= 0x1p53) return 0;
-  }
+  if (!decides_float(d, scale)) [[unlikely]]
+    return 0;
   const std::uint32_t negative = (minus & lead) << 31;
   out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) | negative);
   return length;
@@ -819,24 +837,11 @@ template <bool Inside>
       _mm_or_si128(_mm_and_si128(before_point, kept),
                    _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[count].bytes)));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(aligned, zero), tens),
-                                        _mm_madd_epi16(_mm_unpackhi_epi8(aligned, zero), tens));
-  const __m128i fours =
-      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)); // below 10^4
-  const __m128i eights =
-      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
-  const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t sixteen = (both & 0xFFFFFFFF) * 100'000'000 + (both >> 32);
+  const std::uint64_t sixteen = sixteen_digits(aligned);
   std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
   int scale = static_cast<int>(point_at) - static_cast<int>(count);
   if (count > 10) [[unlikely]] {
-    // The first 10 significant digits count; the rest are dropped without rounding.
-    const int beyond = digits_beyond_ten(w);
-    const std::uint64_t cut = static_cast<std::uint64_t>((uint128{w} * cut_magic[beyond]) >> 67);
-    w = beyond != 0 ? cut : w;
-    scale += beyond;
+    keep_ten_digits(w, scale);
   }
   scale += exponent_negative != 0 ? -exponent_value : exponent_value;
 
@@ -845,13 +850,8 @@ template <bool Inside>
   if (power > 2 * pow10_double_last) [[unlikely]]
     return false;
   const double d = static_cast<double>(static_cast<std::int64_t>(w)) * run_tables.pow10[power];
-  constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
-  constexpr std::uint64_t margin = 8;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
-  if (bits - (halfway - margin) <= 2 * margin) [[unlikely]] {
-    if (scale < 0 || d >= 0x1p53) return false;
-  }
+  if (!decides_float(d, scale)) [[unlikely]]
+    return false;
   const std::uint32_t negative = (negatives & 1u) << 31;
   out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) | negative);
   return true;
