@@ -165,6 +165,8 @@ constexpr std::array<SlotForm, not_taken + 1> slot_forms = [] {
   return table;
 }();
 
+static_assert(sizeof(slot_forms) <= 0x10000, "the forms' offsets fit in 16 bits");
+
 // One entry for each sign, biased exponent and u of the binade (that of its smallest
 // value, or one higher): the factors that make twice the value scaled to the digits
 // shown a product, 2 |x| 10^(n-u) = m x 2^shift x scale / 2^64, n = digits_shown(u), and
@@ -187,13 +189,15 @@ struct ScalingTables {
   std::array<std::uint64_t, 512> entry_of;
   std::array<std::uint64_t, 1024> scale;
   std::array<std::uint64_t, 1024> bias;
-  std::array<const SlotForm*, 1024> form;
+  // The form's byte offset in slot_forms: no pointer to relocate when a
+  // position-independent program starts.
+  std::array<std::uint16_t, 1024> form;
   std::array<std::uint64_t, 1024> power;
 };
 
 constexpr ScalingTables scaling_tables = [] {
   ScalingTables t{};
-  for (auto& f : t.form) f = &slot_forms[not_taken];
+  for (auto& f : t.form) f = static_cast<std::uint16_t>(not_taken * sizeof(SlotForm));
   for (std::uint32_t top = 0; top < 512; ++top) {
     t.entry_of[top] = std::uint64_t{2 * top} << 32;
     const int E = static_cast<int>(top & 0xFF);
@@ -220,7 +224,8 @@ constexpr ScalingTables scaling_tables = [] {
       if (up == 1 && !steps) continue;
       const std::size_t i = 2 * top + static_cast<std::uint32_t>(up);
       const int uu = u + up;
-      t.form[i] = &slot_forms[static_cast<std::size_t>(negative * form_count + uu - lowest_u)];
+      t.form[i] =
+          static_cast<std::uint16_t>((negative * form_count + uu - lowest_u) * sizeof(SlotForm));
       const int k = digits_shown(uu) - uu;
       const int te = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^te
       int shift = 0;
@@ -297,7 +302,8 @@ template <TieRule tie>
   const ScalingTables& t = scaling_tables;
   const std::uint64_t pattern = bits;
   const std::uint64_t i = (pattern + t.entry_of[pattern >> 23]) >> 32;
-  const SlotForm& form = *t.form[i];
+  const SlotForm& form = *reinterpret_cast<const SlotForm*>(
+      reinterpret_cast<const char*>(slot_forms.data()) + t.form[i]);
   const uint128 p = static_cast<uint128>(pattern * t.power[i] - t.bias[i]) * t.scale[i];
   // Twice |x| scaled to the digits shown, cut: its last bit is the half unit, and the
   // low word of the product what lies below it.
