@@ -613,17 +613,23 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   scale += beyond;
 }
 
-// Whether d, the double product w x 10^scale of a window's number, rounds to the float
-// the exact conversion gives. Near a point halfway between two floats (margin 8 units
-// of d's last place), d decides only when it is the exact value: a whole product below
-// 2^53, whose rounding to a float takes the even neighbour of a tie, as the exact
-// conversion does.
-[[gnu::always_inline]] inline bool decides_float(double d, int scale) {
+// Whether the double d lies within 8 units of its last place of a point halfway between
+// two floats. A d off the exact value by less than that many units rounds to the float
+// the exact conversion gives when this is false.
+//
+// decides_float: whether d, the double product w x 10^scale of a window's number,
+// rounds to the float the exact conversion gives. Near a point halfway between two
+// floats, d decides only when it is the exact value: a whole product below 2^53, whose
+// rounding to a float takes the even neighbour of a tie, as the exact conversion does.
+[[gnu::always_inline]] inline bool near_halfway(double d) {
   constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
   constexpr std::uint64_t margin = 8;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
-  if (bits - (halfway - margin) <= 2 * margin) [[unlikely]]
+  return bits - (halfway - margin) <= 2 * margin;
+}
+[[gnu::always_inline]] inline bool decides_float(double d, int scale) {
+  if (near_halfway(d)) [[unlikely]]
     return scale >= 0 && d < 0x1p53;
   return true;
 }
@@ -735,16 +741,25 @@ const char* short_real4(const char* first, const char* last, std::size_t slack, 
 enum : std::uint8_t { run_blank = 1, run_comma = 2, run_slash = 4 };
 
 // The tables a run reads, in one place so that one register addresses them all.
+// 10^-37 to 10^22 as doubles, 10^k at index k + run_pow10_first: a mantissa's sixteen
+// digits times 10^(scale - (16 - count)), scale from -22 to 22 and 2 to 15 zeros after the
+// digits, is its value without a division by a power of ten.
+constexpr int run_pow10_first = 37;
+constexpr double small_pow10[run_pow10_first - pow10_double_last] = {
+    1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30,
+    1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23}; // the nearest doubles
+
 struct alignas(16) RunTables {
-  std::array<ByteMask, 17> below;          // below_position
-  double pow10[2 * pow10_double_last + 1]; // pow10_double
-  std::uint8_t separator[256];             // the class of each character after a value
+  std::array<ByteMask, 17> below;                        // below_position
+  double pow10[run_pow10_first + pow10_double_last + 1]; // small_pow10, then pow10_double
+  std::uint8_t separator[256]; // the class of each character after a value
 };
 constexpr RunTables run_tables = [] {
   RunTables t{};
   t.below = below_position;
-  for (int k = -pow10_double_last; k <= pow10_double_last; ++k)
-    t.pow10[k + pow10_double_last] = pow10_double_of(k);
+  for (int k = -run_pow10_first; k <= pow10_double_last; ++k)
+    t.pow10[k + run_pow10_first] =
+        k < -pow10_double_last ? small_pow10[k + run_pow10_first] : pow10_double_of(k);
   t.separator[' '] = run_blank;
   t.separator['\t'] = run_blank;
   t.separator[','] = run_comma;
@@ -837,20 +852,31 @@ template <bool Inside>
       _mm_or_si128(_mm_and_si128(before_point, kept),
                    _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[count].bytes)));
-  const std::uint64_t sixteen = sixteen_digits(aligned);
-  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
+  // The value is `units` x 10^(scale + lift - run_pow10_first + pow10_double_last): the
+  // sixteen digits, with 16 - count zeros after the mantissa's, at one power of ten
+  // lower; or, when more than 10 digits are there, the mantissa's first ten significant
+  // digits as a whole number w.
+  std::uint64_t units = sixteen_digits(aligned);
   int scale = static_cast<int>(point_at) - static_cast<int>(count);
+  unsigned lift = count - 16 + run_pow10_first - pow10_double_last;
   if (count > 10) [[unlikely]] {
+    std::uint64_t w = static_cast<std::uint64_t>((uint128{units} * exact_tenths[16 - count]) >> 54);
     keep_ten_digits(w, scale);
+    units = w;
+    lift = run_pow10_first - pow10_double_last;
   }
   scale += exponent_negative != 0 ? -exponent_value : exponent_value;
 
-  // As read_short_real4 converts.
+  // The scale as read_short_real4 allows it. The double product is off the exact value
+  // by less than 3 units of its last place (the sixteen digits rounded to a double, the
+  // power of ten, the product), so that it gives the exact conversion's float unless it
+  // lies near a point halfway between two floats; read_short_real4 decides those.
   const unsigned power = static_cast<unsigned>(scale + pow10_double_last);
   if (power > 2 * pow10_double_last) [[unlikely]]
     return false;
-  const double d = static_cast<double>(static_cast<std::int64_t>(w)) * run_tables.pow10[power];
-  if (!decides_float(d, scale)) [[unlikely]]
+  const double d =
+      static_cast<double>(static_cast<std::int64_t>(units)) * run_tables.pow10[power + lift];
+  if (near_halfway(d)) [[unlikely]]
     return false;
   const std::uint32_t negative = (negatives & 1u) << 31;
   out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) | negative);
