@@ -886,8 +886,7 @@ template <bool Inside>
 std::size_t real4_run(const char*& first, const char* last, std::size_t slack, float* out,
                       std::size_t count) {
   RunBuffers buffers{};
-  float* o = out;
-  float* const out_end = out + count;
+  std::size_t stored = 0;    // values stored in out
   const char* at = first;    // the value to read next
   const char* taken = first; // just after the last value stored
   // Up to `inside`, more than 16 characters of text follow the start of a value: its
@@ -896,7 +895,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
   const std::uintptr_t end_address = reinterpret_cast<std::uintptr_t>(last);
   const std::uintptr_t inside = end_address - 17;
   const std::uintptr_t direct = end_address + slack - 16;
-  while (o != out_end) {
+  while (stored != count) {
     float v = 0.0f;
     unsigned length = 0;
     const char* p = nullptr;
@@ -905,7 +904,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
                                v, length)) [[likely]] {
         p = at + length;
         if (const unsigned after = separator_class(*p); after != 0) [[likely]] {
-          *o++ = v;
+          out[stored++] = v;
           taken = p;
           // Mostly one blank before the next value.
           if (after == run_blank && separator_class(p[1]) == 0) [[likely]] {
@@ -932,7 +931,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
     p = at + length;
     if (p != last && separator_class(*p) == 0) break;
   store:
-    *o++ = v;
+    out[stored++] = v;
     taken = p;
     if (p == last) break;
   separator:
@@ -946,7 +945,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
     at = p;
   }
   first = taken;
-  return static_cast<std::size_t>(o - out);
+  return stored;
 }
 
 #else
