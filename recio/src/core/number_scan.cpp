@@ -852,30 +852,29 @@ template <bool Inside>
       _mm_or_si128(_mm_and_si128(before_point, kept),
                    _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[count].bytes)));
-  // The value is `units` x 10^(scale + lift - run_pow10_first + pow10_double_last): the
-  // sixteen digits, with 16 - count zeros after the mantissa's, at one power of ten
-  // lower; or, when more than 10 digits are there, the mantissa's first ten significant
-  // digits as a whole number w.
+  // The value is units x 10^(index - run_pow10_first): the sixteen digits, which have
+  // 16 - count zeros after the mantissa's, and the power of ten that many lower; or, with
+  // more than 10 digits, the mantissa's first ten significant digits as a whole number.
+  const int exponent = exponent_negative != 0 ? -exponent_value : exponent_value;
   std::uint64_t units = sixteen_digits(aligned);
   int scale = static_cast<int>(point_at) - static_cast<int>(count);
-  unsigned lift = count - 16 + run_pow10_first - pow10_double_last;
+  unsigned index =
+      static_cast<unsigned>(static_cast<int>(point_at) + exponent + (run_pow10_first - 16));
   if (count > 10) [[unlikely]] {
     std::uint64_t w = static_cast<std::uint64_t>((uint128{units} * exact_tenths[16 - count]) >> 54);
     keep_ten_digits(w, scale);
     units = w;
-    lift = run_pow10_first - pow10_double_last;
+    index = static_cast<unsigned>(scale + exponent + run_pow10_first);
   }
-  scale += exponent_negative != 0 ? -exponent_value : exponent_value;
+  scale += exponent;
 
   // The scale as read_short_real4 allows it. The double product is off the exact value
-  // by less than 3 units of its last place (the sixteen digits rounded to a double, the
-  // power of ten, the product), so that it gives the exact conversion's float unless it
-  // lies near a point halfway between two floats; read_short_real4 decides those.
-  const unsigned power = static_cast<unsigned>(scale + pow10_double_last);
-  if (power > 2 * pow10_double_last) [[unlikely]]
+  // by less than 3 units of its last place (the units rounded to a double, the power of
+  // ten, the product), so that it gives the exact conversion's float unless it lies near
+  // a point halfway between two floats; read_short_real4 decides those.
+  if (static_cast<unsigned>(scale + pow10_double_last) > 2 * pow10_double_last) [[unlikely]]
     return false;
-  const double d =
-      static_cast<double>(static_cast<std::int64_t>(units)) * run_tables.pow10[power + lift];
+  const double d = static_cast<double>(static_cast<std::int64_t>(units)) * run_tables.pow10[index];
   if (near_halfway(d)) [[unlikely]]
     return false;
   const std::uint32_t negative = (negatives & 1u) << 31;
