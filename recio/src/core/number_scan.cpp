@@ -613,17 +613,23 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   scale += beyond;
 }
 
-// Whether d, the double product w x 10^scale of a window's number, rounds to the float
-// the exact conversion gives. Near a point halfway between two floats (margin 8 units
-// of d's last place), d decides only when it is the exact value: a whole product below
-// 2^53, whose rounding to a float takes the even neighbour of a tie, as the exact
-// conversion does.
-[[gnu::always_inline]] inline bool decides_float(double d, int scale) {
+// Whether the double d lies within 8 units of its last place of a point halfway between
+// two floats. A d off the exact value by less than that many units rounds to the float
+// the exact conversion gives when this is false.
+//
+// decides_float: whether d, the double product w x 10^scale of a window's number,
+// rounds to the float the exact conversion gives. Near a point halfway between two
+// floats, d decides only when it is the exact value: a whole product below 2^53, whose
+// rounding to a float takes the even neighbour of a tie, as the exact conversion does.
+[[gnu::always_inline]] inline bool near_halfway(double d) {
   constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
   constexpr std::uint64_t margin = 8;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
-  if (bits - (halfway - margin) <= 2 * margin) [[unlikely]]
+  return bits - (halfway - margin) <= 2 * margin;
+}
+[[gnu::always_inline]] inline bool decides_float(double d, int scale) {
+  if (near_halfway(d)) [[unlikely]]
     return scale >= 0 && d < 0x1p53;
   return true;
 }
@@ -735,16 +741,25 @@ const char* short_real4(const char* first, const char* last, std::size_t slack, 
 enum : std::uint8_t { run_blank = 1, run_comma = 2, run_slash = 4 };
 
 // The tables a run reads, in one place so that one register addresses them all.
+// 10^-37 to 10^22 as doubles, 10^k at index k + run_pow10_first: a mantissa's sixteen
+// digits times 10^(scale - (16 - count)), scale from -22 to 22 and 2 to 15 zeros after the
+// digits, is its value without a division by a power of ten.
+constexpr int run_pow10_first = 37;
+constexpr double small_pow10[run_pow10_first - pow10_double_last] = {
+    1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30,
+    1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23}; // the nearest doubles
+
 struct alignas(16) RunTables {
-  std::array<ByteMask, 17> below;          // below_position
-  double pow10[2 * pow10_double_last + 1]; // pow10_double
-  std::uint8_t separator[256];             // the class of each character after a value
+  std::array<ByteMask, 17> below;                        // below_position
+  double pow10[run_pow10_first + pow10_double_last + 1]; // small_pow10, then pow10_double
+  std::uint8_t separator[256]; // the class of each character after a value
 };
 constexpr RunTables run_tables = [] {
   RunTables t{};
   t.below = below_position;
-  for (int k = -pow10_double_last; k <= pow10_double_last; ++k)
-    t.pow10[k + pow10_double_last] = pow10_double_of(k);
+  for (int k = -run_pow10_first; k <= pow10_double_last; ++k)
+    t.pow10[k + run_pow10_first] =
+        k < -pow10_double_last ? small_pow10[k + run_pow10_first] : pow10_double_of(k);
   t.separator[' '] = run_blank;
   t.separator['\t'] = run_blank;
   t.separator[','] = run_comma;
@@ -837,20 +852,30 @@ template <bool Inside>
       _mm_or_si128(_mm_and_si128(before_point, kept),
                    _mm_andnot_si128(before_point, _mm_srli_si128(kept, 1))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(run_tables.below[count].bytes)));
-  const std::uint64_t sixteen = sixteen_digits(aligned);
-  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
+  // The value is units x 10^(index - run_pow10_first): the sixteen digits, which have
+  // 16 - count zeros after the mantissa's, and the power of ten that many lower; or, with
+  // more than 10 digits, the mantissa's first ten significant digits as a whole number.
+  const int exponent = exponent_negative != 0 ? -exponent_value : exponent_value;
+  std::uint64_t units = sixteen_digits(aligned);
   int scale = static_cast<int>(point_at) - static_cast<int>(count);
+  unsigned index =
+      static_cast<unsigned>(static_cast<int>(point_at) + exponent + (run_pow10_first - 16));
   if (count > 10) [[unlikely]] {
+    std::uint64_t w = static_cast<std::uint64_t>((uint128{units} * exact_tenths[16 - count]) >> 54);
     keep_ten_digits(w, scale);
+    units = w;
+    index = static_cast<unsigned>(scale + exponent + run_pow10_first);
   }
-  scale += exponent_negative != 0 ? -exponent_value : exponent_value;
+  scale += exponent;
 
-  // As read_short_real4 converts.
-  const unsigned power = static_cast<unsigned>(scale + pow10_double_last);
-  if (power > 2 * pow10_double_last) [[unlikely]]
+  // The scale as read_short_real4 allows it. The double product is off the exact value
+  // by less than 3 units of its last place (the units rounded to a double, the power of
+  // ten, the product), so that it gives the exact conversion's float unless it lies near
+  // a point halfway between two floats; read_short_real4 decides those.
+  if (static_cast<unsigned>(scale + pow10_double_last) > 2 * pow10_double_last) [[unlikely]]
     return false;
-  const double d = static_cast<double>(static_cast<std::int64_t>(w)) * run_tables.pow10[power];
-  if (!decides_float(d, scale)) [[unlikely]]
+  const double d = static_cast<double>(static_cast<std::int64_t>(units)) * run_tables.pow10[index];
+  if (near_halfway(d)) [[unlikely]]
     return false;
   const std::uint32_t negative = (negatives & 1u) << 31;
   out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) | negative);
@@ -860,8 +885,7 @@ template <bool Inside>
 std::size_t real4_run(const char*& first, const char* last, std::size_t slack, float* out,
                       std::size_t count) {
   RunBuffers buffers{};
-  float* o = out;
-  float* const out_end = out + count;
+  std::size_t stored = 0;    // values stored in out
   const char* at = first;    // the value to read next
   const char* taken = first; // just after the last value stored
   // Up to `inside`, more than 16 characters of text follow the start of a value: its
@@ -870,7 +894,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
   const std::uintptr_t end_address = reinterpret_cast<std::uintptr_t>(last);
   const std::uintptr_t inside = end_address - 17;
   const std::uintptr_t direct = end_address + slack - 16;
-  while (o != out_end) {
+  while (stored != count) {
     float v = 0.0f;
     unsigned length = 0;
     const char* p = nullptr;
@@ -879,7 +903,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
                                v, length)) [[likely]] {
         p = at + length;
         if (const unsigned after = separator_class(*p); after != 0) [[likely]] {
-          *o++ = v;
+          out[stored++] = v;
           taken = p;
           // Mostly one blank before the next value.
           if (after == run_blank && separator_class(p[1]) == 0) [[likely]] {
@@ -906,7 +930,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
     p = at + length;
     if (p != last && separator_class(*p) == 0) break;
   store:
-    *o++ = v;
+    out[stored++] = v;
     taken = p;
     if (p == last) break;
   separator:
@@ -920,7 +944,7 @@ std::size_t real4_run(const char*& first, const char* last, std::size_t slack, f
     at = p;
   }
   first = taken;
-  return static_cast<std::size_t>(o - out);
+  return stored;
 }
 
 #else
