@@ -616,11 +616,6 @@ constexpr std::array<ByteMask, 17> below_position = [] {
 // Whether the double d lies within 8 units of its last place of a point halfway between
 // two floats. A d off the exact value by less than that many units rounds to the float
 // the exact conversion gives when this is false.
-//
-// decides_float: whether d, the double product w x 10^scale of a window's number,
-// rounds to the float the exact conversion gives. Near a point halfway between two
-// floats, d decides only when it is the exact value: a whole product below 2^53, whose
-// rounding to a float takes the even neighbour of a tie, as the exact conversion does.
 [[gnu::always_inline]] inline bool near_halfway(double d) {
   constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
@@ -628,6 +623,11 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d) & low_bits;
   return bits - (halfway - margin) <= 2 * margin;
 }
+
+// Whether d, the double product w x 10^scale of a window's number, rounds to the float
+// the exact conversion gives. Near a point halfway between two floats, d decides only
+// when it is the exact value: a whole product below 2^53, whose rounding to a float
+// takes the even neighbour of a tie, as the exact conversion does.
 [[gnu::always_inline]] inline bool decides_float(double d, int scale) {
   if (near_halfway(d)) [[unlikely]]
     return scale >= 0 && d < 0x1p53;
