@@ -53,6 +53,11 @@ TEST(MemoryAdvice, CoversTheWholeHugePagesInsideTheArrayOnly) {
   ASSERT_NE(map, MAP_FAILED);
   const std::uintptr_t base =
       (reinterpret_cast<std::uintptr_t>(map) + huge_page - 1) & ~(huge_page - 1);
+  // A kernel built without transparent huge pages refuses the advice itself.
+  if (madvise(reinterpret_cast<void*>(base), huge_page, MADV_HUGEPAGE) != 0) {
+    munmap(map, room + huge_page);
+    GTEST_SKIP() << "the kernel takes no huge-page advice";
+  }
 
   struct Case {
     std::uintptr_t offset; // the array's start from the aligned base
