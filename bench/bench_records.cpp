@@ -166,27 +166,12 @@ void scan_free_row(benchmark::State& state) {
   MemoryRecords source(records);
   for (auto _ : state) {
     source.restart();
-    std::string_view first;
-    source.next(first);
-    if (!recio::scan_free(source, first, rules, std::span<float>(row)).ok()) std::abort();
+    if (!recio::scan_free(source, rules, std::span<float>(row)).ok()) std::abort();
     benchmark::DoNotOptimize(row.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
 }
 BENCHMARK(scan_free_row);
-
-// Counts the records of a write statement and drops them.
-class NullSink final : public recio::RecordSink {
-public:
-  bool put(std::string_view record, bool) override {
-    bytes_ += record.size();
-    return true;
-  }
-  std::size_t bytes() const { return bytes_; }
-
-private:
-  std::size_t bytes_ = 0;
-};
 
 // A row of the array tool: 3000 4-byte reals from 10^-4 to 10^5, half of them negative.
 std::vector<float> array_row() {
@@ -207,13 +192,18 @@ void lay_out_row(benchmark::State& state) {
   const std::vector<float> row = array_row();
   constexpr std::size_t ncol = 3000;
   const recio::FixedFormat format = recio::FixedFormat::parse("(7(1X,1PG14.7))");
-  NullSink sink;
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    if (recio::lay_out_records(format, std::span<const float>(row), recio::TieRule::away_from_zero,
-                               sink) != recio::LayoutStop::done)
-      std::abort();
+    recio::RecordLayout layout(format, std::span<const float>(row), recio::TieRule::away_from_zero);
+    for (;;) {
+      std::string_view record;
+      const recio::LayoutStep step = layout.next(record);
+      if (step == recio::LayoutStep::item_mismatch) std::abort();
+      bytes += record.size();
+      if (step == recio::LayoutStep::last_record) break;
+    }
   }
-  benchmark::DoNotOptimize(sink.bytes());
+  benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
 }
 BENCHMARK(lay_out_row);

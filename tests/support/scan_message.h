@@ -12,6 +12,7 @@ namespace test_support {
 inline int scan_message(recio::ScanError error) noexcept {
   using recio::ScanError;
   if (error == ScanError::none) return 0;
+  const recio::Stop refused{recio::StopReason::bad_value, {}, error, {}};
   switch (error) {
   case ScanError::integer_invalid_character:
   case ScanError::integer_out_of_range:
@@ -19,8 +20,8 @@ inline int scan_message(recio::ScanError error) noexcept {
   case ScanError::real4_no_digit:
   case ScanError::real4_misplaced:
   case ScanError::real4_unknown_word:
-  case ScanError::real4_overflow: return recio::console_set::message_for(error);
-  default: return recio::message_for(error);
+  case ScanError::real4_overflow: return recio::console_set::message_for(refused);
+  default: return recio::message_for(refused);
   }
 }
 

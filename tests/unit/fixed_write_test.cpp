@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -92,28 +94,7 @@ TEST(FixedFormatParseDeathTest, MalformedFormatAbortsNamingIt) {
 }
 
 // ---------------------------------------------------------------------------
-// The interpreter, through a sink that keeps the records
-
-class KeepingSink final : public recio::RecordSink {
-public:
-  // A sink that refuses the record numbered `fail_at` (from 0), as a unit whose file
-  // refuses written data (`condition`, the message the statement then reports) would.
-  explicit KeepingSink(int fail_at = -1, int condition = 0)
-      : fail_at_(fail_at), condition_(condition) {}
-  bool put(std::string_view record, bool last) override {
-    if (static_cast<int>(records.size()) == fail_at_) return false;
-    records.emplace_back(record);
-    last_flags.push_back(last);
-    return true;
-  }
-  int condition() const { return condition_; }
-  std::vector<std::string> records;
-  std::vector<bool> last_flags;
-
-private:
-  int fail_at_;
-  int condition_;
-};
+// The interpreter: the records of a statement's layout, one at a time
 
 struct LayOut {
   int status;
@@ -121,13 +102,33 @@ struct LayOut {
   std::vector<bool> last_flags;
 };
 
+// Every record a statement's layout gives, as a unit takes them, each marked when it
+// ends the statement; 61 for an item that does not suit its descriptor.
+LayOut take_all(recio::RecordLayout& layout) {
+  LayOut got{0, {}, {}};
+  for (;;) {
+    std::string_view record;
+    const recio::LayoutStep step = layout.next(record);
+    if (step == recio::LayoutStep::item_mismatch) {
+      got.status = recio::msg::format_mismatch;
+      return got;
+    }
+    got.records.emplace_back(record);
+    got.last_flags.push_back(step == recio::LayoutStep::last_record);
+    if (step == recio::LayoutStep::last_record) return got;
+  }
+}
+
 LayOut lay_out(const char* format, const std::vector<OutItem>& items,
-               KeepingSink sink = KeepingSink()) {
-  FixedFormat f = FixedFormat::parse(format);
-  const recio::LayoutStop stop = recio::lay_out_records(f, items, recio::TieRule::to_even, sink);
-  const int status =
-      stop == recio::LayoutStop::sink_refused ? sink.condition() : recio::status_for(stop);
-  return {status, sink.records, sink.last_flags};
+               recio::TieRule tie = recio::TieRule::to_even) {
+  const FixedFormat f = FixedFormat::parse(format);
+  recio::RecordLayout layout(f, items, tie);
+  return take_all(layout);
+}
+
+LayOut lay_out_reals(const FixedFormat& f, std::span<const float> reals, recio::TieRule tie) {
+  recio::RecordLayout layout(f, reals, tie);
+  return take_all(layout);
 }
 
 void expect_records(const LayOut& got, const std::vector<std::string>& want) {
@@ -233,15 +234,6 @@ TEST(FixedWriteInterpreter, ItemThatDoesNotSuitItsDescriptorIs61) {
   }
 }
 
-TEST(FixedWriteInterpreter, SinkConditionStopsTheStatement) {
-  LayOut got =
-      lay_out("(F10.5)", {OutItem::of_real8(1.0), OutItem::of_real8(2.0), OutItem::of_real8(3.0)},
-              KeepingSink(1, 38));
-  EXPECT_EQ(got.status, 38);
-  ASSERT_EQ(got.records.size(), 1u);
-  EXPECT_EQ(got.records[0], "   1.00000");
-}
-
 TEST(FixedWriteInterpreter, Regression_GapsOfANewRecordAreBlank) {
   // A longer record built before must leave nothing behind in the columns a later
   // record skips over.
@@ -270,15 +262,14 @@ TEST(FixedWriteInterpreter, RealRunsGiveTheRecordsOfTheirItems) {
       SCOPED_TRACE(testing::Message() << n << " values");
       std::vector<OutItem> items;
       for (std::size_t j = 0; j < n; ++j) items.push_back(OutItem::of_real4(row[j]));
-      KeepingSink by_item;
-      KeepingSink by_run;
       for (recio::TieRule tie : {recio::TieRule::away_from_zero, recio::TieRule::to_even}) {
-        ASSERT_EQ(recio::lay_out_records(f, items, tie, by_item), recio::LayoutStop::done);
-        ASSERT_EQ(recio::lay_out_records(f, std::span<const float>(row.data(), n), tie, by_run),
-                  recio::LayoutStop::done);
+        const LayOut by_item = lay_out(format, items, tie);
+        const LayOut by_run = lay_out_reals(f, std::span<const float>(row.data(), n), tie);
+        ASSERT_EQ(by_item.status, 0);
+        ASSERT_EQ(by_run.status, 0);
+        EXPECT_EQ(by_run.records, by_item.records);
+        EXPECT_EQ(by_run.last_flags, by_item.last_flags);
       }
-      EXPECT_EQ(by_run.records, by_item.records);
-      EXPECT_EQ(by_run.last_flags, by_item.last_flags);
     }
   }
 }
@@ -297,17 +288,6 @@ TEST(FixedWriteInterpreter, RowFormatsAreRecognisedByTheirShapeOnly) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(recio::g14_7_record_fields(FixedFormat::parse(c.format)), c.fields);
   }
-}
-
-TEST(FixedWriteInterpreter, SinkConditionStopsARowOfReals) {
-  const std::vector<float> row(20, 1.5f);
-  KeepingSink sink(2, 38);
-  EXPECT_EQ(
-      recio::lay_out_records(FixedFormat::parse("(7(1X,1PG14.7))"), std::span<const float>(row),
-                             recio::TieRule::away_from_zero, sink),
-      recio::LayoutStop::sink_refused);
-  ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.last_flags, (std::vector<bool>{false, false}));
 }
 
 // ---------------------------------------------------------------------------
@@ -410,6 +390,42 @@ TEST_F(FixedWriteFile, MismatchWithoutStatusTargetIsASevereFailure) {
       ::testing::ExitedWithCode(61),
       "^recio: severe \\(61\\): format/variable-type mismatch, unit 25, file " +
           escape_regex(file) + "\n");
+}
+
+// A file that takes part of the first write made to it, then refuses every write.
+ssize_t take_part_then_refuse(int fd, const void* bytes, size_t count) {
+  static bool taken = false;
+  if (taken) {
+    errno = ENOSPC;
+    return -1;
+  }
+  taken = true;
+  return ::write(fd, bytes, std::min<size_t>(count, 150000));
+}
+
+// One statement of four records of 100000 bytes each, by "(A)".
+IoStatus write_four_long_records(int unit) {
+  const std::string piece(100000, 'p');
+  const OutItem four[] = {OutItem::of_text(piece), OutItem::of_text(piece), OutItem::of_text(piece),
+                          OutItem::of_text(piece)};
+  IoStatus st = 0;
+  recio::write_fixed(unit, as_text(), four, &st);
+  return st;
+}
+
+// A statement whose records outgrow the held-back output writes them in its course; the
+// file takes part of that write and then refuses: the statement is 38 and the file keeps
+// the whole records it took.
+TEST_F(FixedWriteFile, RecordRefusedInsideAStatementIs38AndKeepsTheWholeRecordsBefore) {
+  const std::string file = path("full.txt");
+  EXPECT_EXIT(
+      {
+        recio::open_unit(28, file, recio::OpenStatus::unknown);
+        recio::os_calls().write = take_part_then_refuse;
+        std::_Exit(write_four_long_records(28));
+      },
+      ::testing::ExitedWithCode(38), "^$");
+  EXPECT_EQ(read("full.txt"), std::string(100000, 'p') + "\r\n");
 }
 
 // Becomes the unprivileged user, so that permission bits apply also when the tests run

@@ -577,12 +577,6 @@ TEST(FreeReadInternal, FailuresNameTheInternalUnit) {
                               "file Internal List-Directed Read"));
 }
 
-// A record source with no record after the statement's first.
-class OneRecord final : public recio::RecordSource {
-public:
-  recio::SourceResult next(std::string_view&) override { return recio::SourceResult::end; }
-};
-
 // The short way through a statement of one 8-byte real takes a record only when the full
 // statement would serve the item from it, and then gives the same bits.
 TEST(FreeReadInternal, PlainNumberPathAgreesWithTheFullStatement) {
@@ -632,8 +626,8 @@ TEST(FreeReadInternal, PlainNumberPathAgreesWithTheFullStatement) {
           const bool served = recio::scan_free_plain_real8(rec, rules, fast);
           double full = kept;
           const FreeItem item[] = {FreeItem::real8(full)};
-          OneRecord source;
-          const recio::FreeResult r = recio::scan_free(source, rec, rules, item);
+          recio::TextRecord source(rec);
+          const recio::FreeResult r = recio::scan_free_general(source, rules, item);
           if (served) {
             ++taken;
             EXPECT_TRUE(r.ok());
@@ -697,8 +691,8 @@ TEST(FreeReadInternal, PlainTextPathAgreesWithTheFullStatement) {
             const bool served = recio::scan_free_plain_text(rec, rules, fast);
             std::string full(length, unset);
             const FreeItem item[] = {FreeItem::text(full)};
-            OneRecord source;
-            const recio::FreeResult r = recio::scan_free(source, rec, rules, item);
+            recio::TextRecord source(rec);
+            const recio::FreeResult r = recio::scan_free_general(source, rules, item);
             if (served) {
               ++taken;
               EXPECT_TRUE(r.ok());

@@ -51,11 +51,13 @@ constexpr std::uint64_t record_bytes = 44 + 4 * 104 * 209;
 [[noreturn]] void fail_read(std::int32_t status, std::int64_t record, std::uint64_t record_start) {
   if (status == -1) {
     const std::uint64_t into = unit_position(head_unit) - record_start;
-    note_failure_context("record " + std::to_string(record) +
-                         " of bigtrn.hds is cut short: the file ends " + std::to_string(into) +
-                         " bytes into it, where a record has " + std::to_string(record_bytes));
+    report_failure_because(msg::end_of_file, head_unit,
+                           "record " + std::to_string(record) +
+                               " of bigtrn.hds is cut short: the file ends " +
+                               std::to_string(into) + " bytes into it, where a record has " +
+                               std::to_string(record_bytes));
   }
-  report_failure(status == -1 ? msg::end_of_file : status, head_unit);
+  report_failure(status, head_unit);
 }
 
 std::uint32_t byte_swapped(std::int32_t v) {

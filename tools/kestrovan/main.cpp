@@ -37,14 +37,14 @@ void kestrovan() {
   // a calibration loop take the differences of an earlier run for this one's.
   if (!seen.chosen_step_met) {
     if (seen.records == 0)
-      note_failure_context("bigtrn.hds is empty: it holds no time step 2 of stress period 343");
-    else
-      note_failure_context("bigtrn.hds ends after " + std::to_string(seen.records) +
-                           (seen.records == 1 ? " record" : " records") +
-                           " (the last is time step " + std::to_string(seen.last_step) +
-                           " of stress period " + std::to_string(seen.last_period) +
-                           ") without time step 2 of stress period 343");
-    report_failure(msg::end_of_file, 2);
+      report_failure_because(msg::end_of_file, 2,
+                             "bigtrn.hds is empty: it holds no time step 2 of stress period 343");
+    report_failure_because(msg::end_of_file, 2,
+                           "bigtrn.hds ends after " + std::to_string(seen.records) +
+                               (seen.records == 1 ? " record" : " records") +
+                               " (the last is time step " + std::to_string(seen.last_step) +
+                               " of stress period " + std::to_string(seen.last_period) +
+                               ") without time step 2 of stress period 343");
   }
 
   close_unit(2);

@@ -96,8 +96,15 @@ std::uint64_t unit_position(int unit) noexcept;
 /// stopped with this message on this unit found.
 [[noreturn]] void report_failure(int message, int unit = 0, std::string_view detail = {});
 
-/// The words for the failure the program may report next, when it knows more than the
-/// statements do ("record 3 of bigtrn.hds has layer 2 ..."); an empty text withdraws them.
+/// The same failure path, its last line the words the program gives: what it knows of
+/// the cause that the statements do not ("bigtrn.hds ends after 4 records ..."). `detail`
+/// fills the text of message 408.
+[[noreturn]] void report_failure_because(int message, int unit, std::string_view words,
+                                         std::string_view detail = {});
+
+/// The words for a failure that a later check reports (a subscript check that fails
+/// for a value the program has just read: "record 3 of bigtrn.hds has layer 2 ..."); an
+/// empty text withdraws them.
 void note_failure_context(std::string_view text);
 
 namespace detail {

@@ -17,49 +17,17 @@ std::string path_for_unit(int unit) {
 
 namespace {
 
-// The last condition a statement stopped at, with the words that explain it.
+// The last condition a statement handed back to the program, with the words that
+// explain it, for a failure the program reports for it later.
 struct Condition {
   int unit = 0;
   int message = 0;
-  std::string context;
+  std::string words;
 };
-Condition last_condition;
+Condition handed_back;
 
 // What the program itself said about the failure it may report next.
 std::string program_note;
-
-int message_of(IoStatus status) { return status == -1 ? msg::end_of_file : status; }
-
-// The words for a condition that stopped a statement on `unit`.
-std::string describe(IoStatus status, int unit, const Cause& cause) {
-  if (!cause.where.empty()) {
-    std::string what = cause.value != nullptr ? describe_value(*cause.value) : std::string();
-    if (status == -1) what = "no value there (the characters are blank)";
-    return std::string(cause.where) + ": " + what;
-  }
-  const Unit* u = unit_table().find(unit);
-  if (u == nullptr) return "unit " + std::to_string(unit) + " is not connected";
-  const std::string& name = u->name();
-  const bool binary = u->form() == FileForm::binary;
-  const std::string place = binary ? " at byte " + std::to_string(u->position())
-                                   : " " + describe_place(u->records_read());
-  if (status == -1) {
-    if (binary) return name + " ends at byte " + std::to_string(u->position());
-    return describe_end(name, u->records_read());
-  }
-  if (status == msg::write_read_only)
-    return "write " + name + ": the file could only be opened for reading (" +
-           reason_text(u->read_only_reason().code) + ")";
-  if (cause.refusal)
-    return describe_refusal(cause.refusal, cause.refusal.call == OsOp::read ? name + place : name);
-  if (cause.value != nullptr) {
-    const std::string what = describe_value(*cause.value);
-    if (!what.empty())
-      return name + " record " +
-             std::to_string(u->records_read() - cause.value->records_since_value) + ": " + what;
-  }
-  return {};
-}
 
 } // namespace
 
@@ -69,14 +37,14 @@ void report_failure(int message, int unit, std::string_view detail) {
   std::string_view context;
   if (!program_note.empty())
     context = program_note;
-  else if (last_condition.unit == unit && last_condition.message == message)
-    context = last_condition.context;
+  else if (handed_back.unit == unit && handed_back.message == message)
+    context = handed_back.words;
   report_failure_because(message, unit, std::string(context), detail);
 }
 
-void report_failure_because(int message, int unit, std::string_view context,
+void report_failure_because(int message, int unit, std::string_view words,
                             std::string_view detail) {
-  const std::string because(context);
+  const std::string because(words);
   std::string path = path_for_unit(unit);
   // Echo lines already written by the tool come before the message.
   if (Unit* console = unit_table().find(console_unit)) (void)console->flush();
@@ -131,13 +99,19 @@ void detail::fail_subscript(std::string_view array, int position, std::int64_t v
   report_failure(msg::subscript, 0, text);
 }
 
-void finish_condition(IoStatus status, StatusTarget target, int unit, const Cause& cause) {
-  last_condition = {unit, message_of(status), describe(status, unit, cause)};
-  if (target != nullptr) {
-    *target = status;
-    return;
-  }
-  report_failure(message_of(status), unit);
+void fail(const Stop& stop, int unit) {
+  report_failure_because(message_for(stop), unit, stop.words);
+}
+
+void finish(const Stop& stop, StatusTarget target, int unit) {
+  if (target == nullptr) fail(stop, unit);
+  const int message = message_for(stop);
+  handed_back = {unit, message, stop.words};
+  *target = stop.reason == StopReason::end_of_file ? -1 : message;
+}
+
+void fail_unit_missing(int number, int message) {
+  report_failure_because(message, number, "unit " + std::to_string(number) + " is not connected");
 }
 
 } // namespace recio

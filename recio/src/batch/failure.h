@@ -3,6 +3,7 @@
 
 #include "batch/messages.h"
 #include "recio/recio.h"
+#include "unit/stop.h"
 #include "unit/unit.h"
 
 #include <string>
@@ -13,44 +14,27 @@ namespace recio {
 /// Read" for reads from text, empty for a number that is not connected.
 std::string path_for_unit(int unit);
 
-/// What a statement that stopped knows of its cause, for the line that ends a failure
-/// report.
-struct Cause {
-  OsError refusal;                   ///< the refused system call, if one stopped it
-  const FreeResult* value = nullptr; ///< a free-format statement's outcome
-  std::string_view where;            ///< where the text of a read from text came from
-
-  static Cause refused(const OsError& e) noexcept { return {e, nullptr, {}}; }
-  static Cause read(const FreeResult& r, const OsError& e) noexcept { return {e, &r, {}}; }
-  static Cause text(const FreeResult& r, std::string_view where) noexcept {
-    return {{}, &r, where};
-  }
-};
-
-/// Ends a statement: stores `status` into the target when one was given, otherwise a
-/// non-zero status takes the failure path (-1 is reported as end of file, 24). A
-/// condition is remembered with its cause, so that a failure the program reports for it
-/// later (`report_failure` with the same unit and message) can say what happened.
-/// `finish` for a status other than 0.
-void finish_condition(IoStatus status, StatusTarget target, int unit, const Cause& cause);
-
-inline void finish(IoStatus status, StatusTarget target, int unit, const Cause& cause = {}) {
-  if (status == 0) [[likely]] {
-    if (target != nullptr) *target = 0;
-    return;
-  }
-  finish_condition(status, target, unit, cause);
+/// A statement that completed: 0 into the target, when one was given.
+inline void finish_ok(StatusTarget target) noexcept {
+  if (target != nullptr) *target = 0;
 }
 
-/// The failure path with the context line given here rather than found.
-[[noreturn]] void report_failure_because(int message, int unit, std::string_view context,
-                                         std::string_view detail = {});
+/// Ends a statement that stopped. With a target, it receives -1 at end of file and the
+/// message number otherwise, and the stop's words are kept for a failure the program
+/// reports for it later (`report_failure` with the same unit and message). Without one,
+/// the failure path, its last line the stop's words.
+void finish(const Stop& stop, StatusTarget target, int unit);
+
+/// The failure path of a statement on `unit` that stopped with no target to hand it to.
+[[noreturn]] void fail(const Stop& stop, int unit);
+
+[[noreturn]] void fail_unit_missing(int number, int message);
 
 /// Unit for a statement: the connected unit or the failure path (`missing` message).
 inline Unit& unit_or_fail(int number, int missing) {
   Unit* u = unit_table().find(number);
   if (u == nullptr) [[unlikely]]
-    report_failure(missing, number);
+    fail_unit_missing(number, missing);
   return *u;
 }
 

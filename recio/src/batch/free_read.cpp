@@ -1,63 +1,28 @@
 // Free-format and whole-record reads of the batch convention set.
 #include "batch/failure.h"
 #include "core/free_scan.h"
+#include "unit/record_source.h"
+#include "unit/report.h"
 
 #include <cstring>
 
 namespace recio {
 namespace {
 
-// Records of a file for a free-format statement: every CR at the end is dropped.
-class UnitSource final : public RecordSource {
-public:
-  explicit UnitSource(Unit& unit) : unit_(unit) {}
-  SourceResult next(std::string_view& rec) override {
-    switch (unit_.next_record(rec, error_)) {
-    case ReadResult::ok: break;
-    case ReadResult::end: return SourceResult::end;
-    case ReadResult::error: return SourceResult::refused;
-    }
-    // Every CR before the LF belongs to the line end here; a last line without LF keeps
-    // its own (a blank to the scanner all the same).
-    if (unit_.last_record_ended_by_lf())
-      while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-    return SourceResult::record;
-  }
-  const OsError& error() const noexcept { return error_; }
-
-private:
-  Unit& unit_;
-  OsError error_;
-};
-
-// A read from text has one record only.
-class NoMoreRecords final : public RecordSource {
-public:
-  SourceResult next(std::string_view&) override { return SourceResult::end; }
-};
-
 constexpr FreeRules file_rules{.cr_is_blank = true};
 constexpr FreeRules text_rules{.lf_is_blank = true};
 
-// Takes the record a statement begins with. On end of file or a refused read the
-// statement is finished here and false comes back.
-bool first_record(int unit, StatusTarget status, Unit*& u, std::string_view& rec) {
+// The record a whole-record read takes; on end of file or a refused read the statement
+// is finished here and false comes back.
+bool whole_record(int unit, StatusTarget status, Unit*& u, std::string_view& rec) {
   u = &unit_or_fail(unit, msg::read_error);
   OsError error;
-  ReadResult r = u->next_record(rec, error);
-  if (r == ReadResult::ok) return true;
-  if (r == ReadResult::end)
-    finish(-1, status, unit);
-  else
-    finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
+  switch (next_text_record(*u, CrRule::one_before_lf, rec, error)) {
+  case SourceResult::record: return true;
+  case SourceResult::end: finish(stop_at_end(*u), status, unit); return false;
+  case SourceResult::refused: finish(stop_read_refused(*u, error), status, unit); return false;
+  }
   return false;
-}
-
-// A whole record loses exactly one CR before its LF: it belongs to the line end. A
-// last line without LF keeps a final CR as part of the record.
-std::string_view without_line_end_cr(const Unit& u, std::string_view rec) {
-  if (u.last_record_ended_by_lf() && !rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-  return rec;
 }
 
 // Where the text of the last whole-record read into a fixed text went, so that a read
@@ -85,27 +50,20 @@ std::string place_of(std::string_view text, std::size_t first, std::size_t last)
 } // namespace
 
 void read_free(int unit, std::span<const FreeItem> items, StatusTarget status) {
-  Unit* u = nullptr;
-  std::string_view rec;
-  if (!first_record(unit, status, u, rec)) return;
-  if (u->last_record_ended_by_lf())
-    while (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-  if (items.size() == 1 && items[0].kind == FreeItem::Kind::text &&
-      scan_free_plain_text(rec, file_rules,
-                           std::span<char>(static_cast<char*>(items[0].dest), items[0].length)))
-    return finish(0, status, unit);
-  UnitSource source(*u);
-  const FreeResult result = scan_free(source, rec, file_rules, items);
-  if (result.ok()) [[likely]]
-    return finish(0, status, unit);
-  finish(status_for(result), status, unit, Cause::read(result, source.error()));
+  Unit& u = unit_or_fail(unit, msg::read_error);
+  // Every CR before the LF belongs to the line end here; a last line without LF keeps
+  // its own (a blank to the scanner all the same).
+  UnitRecords records(u, CrRule::all_before_lf);
+  const FreeResult result = scan_free(records, file_rules, items);
+  if (!result.ok()) [[unlikely]]
+    return finish(stop_of_free(result, u, records.error()), status, unit);
+  finish_ok(status);
 }
 
 void read_record(int unit, std::span<char> text, StatusTarget status) {
   Unit* u = nullptr;
   std::string_view rec;
-  if (!first_record(unit, status, u, rec)) return;
-  rec = without_line_end_cr(*u, rec);
+  if (!whole_record(unit, status, u, rec)) return;
   std::size_t n = rec.size() < text.size() ? rec.size() : text.size();
   std::memcpy(text.data(), rec.data(), n);
   std::memset(text.data() + n, ' ', text.size() - n);
@@ -115,16 +73,16 @@ void read_record(int unit, std::span<char> text, StatusTarget status) {
     text_origin = {text.data(), text.size(), u->name(), 0, 0};
   text_origin.unit = u->serial();
   text_origin.record = u->records_read();
-  finish(0, status, unit);
+  finish_ok(status);
 }
 
 void read_record(int unit, std::string& line, std::size_t min_length, StatusTarget status) {
   Unit* u = nullptr;
   std::string_view rec;
-  if (!first_record(unit, status, u, rec)) return;
-  line.assign(without_line_end_cr(*u, rec));
+  if (!whole_record(unit, status, u, rec)) return;
+  line.assign(rec);
   if (line.size() < min_length) line.resize(min_length, ' ');
-  finish(0, status, unit);
+  finish_ok(status);
 }
 
 void read_free_internal(std::string_view text, std::size_t first, std::size_t last,
@@ -133,15 +91,11 @@ void read_free_internal(std::string_view text, std::size_t first, std::size_t la
   if (last > text.size()) last = text.size();
   std::string_view range =
       last >= first ? text.substr(first - 1, last - first + 1) : std::string_view{};
-  if (items.size() == 1 && items[0].kind == FreeItem::Kind::real8 &&
-      scan_free_plain_real8(range, text_rules, *static_cast<double*>(items[0].dest)))
-    return finish(0, status, internal_unit);
-  NoMoreRecords source;
-  const FreeResult result = scan_free(source, range, text_rules, items);
-  if (result.ok()) [[likely]]
-    return finish(0, status, internal_unit);
-  const std::string where = place_of(text, first, last);
-  finish(status_for(result), status, internal_unit, Cause::text(result, where));
+  TextRecord record(range);
+  const FreeResult result = scan_free(record, text_rules, items);
+  if (!result.ok()) [[unlikely]]
+    return finish(stop_of_free_text(result, place_of(text, first, last)), status, internal_unit);
+  finish_ok(status);
 }
 
 } // namespace recio

@@ -1,6 +1,7 @@
 // Free-format writing: 80-character records of text pieces, and the 24-character real field.
 #include "batch/failure.h"
 #include "core/field_layout.h"
+#include "unit/report.h"
 
 #include <algorithm>
 #include <array>
@@ -20,12 +21,12 @@ const FixedFormat& record_format() {
 
 void write_free(int unit, std::span<const char> text, StatusTarget status) {
   Unit& u = unit_or_fail(unit, msg::write_error);
-  if (u.read_only()) return finish(msg::write_read_only, status, unit);
+  if (u.read_only()) return finish(stop_read_only(u), status, unit);
   // Each piece is a record "(A)" of its own: a blank, then the piece.
   const OsError e = u.append_pieces(' ', std::string_view(text.data(), text.size()), piece_length);
   if (e) [[unlikely]]
-    return finish(message_for(e, Statement::write), status, unit, Cause::refused(e));
-  finish(0, status, unit);
+    return finish(stop_write_refused(u, e), status, unit);
+  finish_ok(status);
 }
 
 void write_free(int unit, double value, StatusTarget status) {

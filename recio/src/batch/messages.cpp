@@ -72,30 +72,26 @@ std::string render_message(int number, int unit, std::string_view path, std::str
   return line;
 }
 
-int message_for(const OsError& error, Statement statement, bool directory) noexcept {
-  switch (statement) {
-  case Statement::open:
-    if (directory) return msg::open_failure;
-    switch (error.code) {
-    case ENOENT:
-    case ENOTDIR: return msg::file_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS: return msg::permission_denied;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ: return msg::bad_file_name;
-    default: return msg::open_failure;
-    }
-  case Statement::read: return msg::read_error;
-  case Statement::write: return msg::write_error;
-  case Statement::rewind: return error.call == OsOp::lseek ? msg::rewind_error : msg::write_error;
-  case Statement::close: return error.call == OsOp::close ? msg::close_error : msg::write_error;
+namespace {
+
+// A refused open by the system's reason.
+int open_message(int code) noexcept {
+  switch (code) {
+  case ENOENT:
+  case ENOTDIR: return msg::file_not_found;
+  case EACCES:
+  case EPERM:
+  case EROFS: return msg::permission_denied;
+  case ENAMETOOLONG:
+  case EINVAL:
+  case EILSEQ: return msg::bad_file_name;
+  default: return msg::open_failure;
   }
-  return msg::open_failure;
 }
 
-int message_for(ScanError error) noexcept {
+// A number token refused for an 8-byte real item: a lexical fault is malformed input,
+// a conversion fault a number that cannot be converted.
+int value_message(ScanError error) noexcept {
   switch (error) {
   case ScanError::overflow:
   case ScanError::characters_after_number:
@@ -105,27 +101,32 @@ int message_for(ScanError error) noexcept {
   }
 }
 
-IoStatus status_for(const FreeResult& result) noexcept {
-  switch (result.stop) {
-  case FreeStop::done: return 0;
-  case FreeStop::end_of_file: return -1;
-  case FreeStop::read_refused: return msg::read_error;
-  case FreeStop::bad_value: return message_for(result.scan);
-  case FreeStop::unclosed_quote:
-  case FreeStop::value_too_long:
-  case FreeStop::quoted_number:
-  case FreeStop::bad_repeat: return msg::syntax_error;
-  }
-  return msg::syntax_error;
-}
+} // namespace
 
-IoStatus status_for(LayoutStop stop) noexcept {
-  switch (stop) {
-  case LayoutStop::done: return 0;
-  case LayoutStop::sink_refused: return msg::write_error;
-  case LayoutStop::item_mismatch: return msg::format_mismatch;
+int message_for(const Stop& stop) noexcept {
+  switch (stop.reason) {
+  case StopReason::none: return 0;
+  case StopReason::end_of_file: return msg::end_of_file;
+  case StopReason::read_refused: return msg::read_error;
+  case StopReason::write_refused: return msg::write_error;
+  case StopReason::read_only: return msg::write_read_only;
+  case StopReason::file_missing: return msg::file_not_found;
+  case StopReason::directory:
+  case StopReason::already_connected: return msg::open_failure;
+  case StopReason::bad_name: return msg::bad_file_name;
+  case StopReason::open_refused: return open_message(stop.error.code);
+  case StopReason::rewind_refused:
+    return stop.error.call == OsOp::lseek ? msg::rewind_error : msg::write_error;
+  case StopReason::close_refused:
+    return stop.error.call == OsOp::close ? msg::close_error : msg::write_error;
+  case StopReason::unclosed_quote:
+  case StopReason::value_too_long:
+  case StopReason::quoted_number:
+  case StopReason::bad_repeat: return msg::syntax_error;
+  case StopReason::bad_value: return value_message(stop.scan);
+  case StopReason::item_mismatch: return msg::format_mismatch;
   }
-  return msg::write_error;
+  return msg::open_failure;
 }
 
 } // namespace recio

@@ -1,5 +1,6 @@
 // Unformatted reads of binary units: consecutive little-endian items, bits unchanged.
 #include "batch/failure.h"
+#include "unit/report.h"
 
 #include <algorithm>
 #include <bit>
@@ -162,7 +163,7 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
       }
       if (r == ReadResult::error) {
         fill_grid_partly(u, static_cast<float*>(item.dest), rows, item.length, item.stride);
-        return finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
+        return finish(stop_read_refused(u, error), status, unit);
       }
     }
     switch (item.kind) {
@@ -175,11 +176,10 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
       r = fill_reals(u, static_cast<float*>(item.dest), item.length, item.stride, item.room, error);
       break;
     }
-    if (r == ReadResult::end) return finish(-1, status, unit);
-    if (r == ReadResult::error)
-      return finish(message_for(error, Statement::read), status, unit, Cause::refused(error));
+    if (r == ReadResult::end) return finish(stop_at_end(u), status, unit);
+    if (r == ReadResult::error) return finish(stop_read_refused(u, error), status, unit);
   }
-  finish(0, status, unit);
+  finish_ok(status);
 }
 
 } // namespace recio

@@ -26,44 +26,37 @@ void open_unit(int number, std::string_view name, OpenStatus status, FileForm fo
   // The console's output so far goes out before any file is opened: a run whose echo
   // cannot be written fails before it creates or changes a file.
   if (Unit* console = unit_table().find(console_unit)) {
-    if (OsError e = console->flush())
-      report_failure_because(msg::write_error, console_unit, describe_refusal(e, console->name()));
+    if (OsError e = console->flush()) fail(stop_write_refused(*console, e), console_unit);
   }
 
   // Messages about a refused open name the unit and the path it would have had.
-  auto fail_open = [&](int message, std::string_view context) {
+  auto fail_open = [&](const Stop& stop) {
     unit_table().add(
         std::make_unique<Unit>(number, path, bare, form, OsFile(), OsError{}, FileStatus{}));
-    report_failure_because(message, number, context);
+    fail(stop, number);
   };
   if (bare.empty() || bare.find('\0') != std::string::npos)
-    fail_open(msg::bad_file_name, "open: " + quoted_value(bare) + " is not a usable file name");
+    fail_open({StopReason::bad_name,
+               {},
+               {},
+               "open: " + quoted_value(bare) + " is not a usable file name"});
   Disposition d =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
   OpenAttempt attempt = open_file_unit(number, path, bare, d, form);
-  if (attempt.connected != nullptr)
-    fail_open(msg::open_failure, "open " + bare + ": the file is already connected to unit " +
-                                     std::to_string(attempt.connected->number()) + " (" +
-                                     attempt.connected->name() + ")");
-  if (attempt.error)
-    fail_open(message_for(attempt.error, Statement::open, attempt.directory),
-              describe_refusal(attempt.error, bare));
+  if (attempt.connected != nullptr || attempt.error)
+    fail_open(stop_at_open(attempt, bare, status == OpenStatus::old));
 }
 
 void close_unit(int number) {
   Unit* u = unit_table().find(number);
   if (u == nullptr) return;
-  if (OsError e = u->close())
-    report_failure_because(message_for(e, Statement::close), number,
-                           describe_refusal(e, u->name()));
+  if (OsError e = u->close()) fail(stop_close_refused(*u, e), number);
   unit_table().remove(number);
 }
 
 void rewind_unit(int number) {
   Unit& u = unit_or_fail(number, msg::rewind_error);
-  if (OsError e = u.rewind())
-    report_failure_because(message_for(e, Statement::rewind), number,
-                           describe_refusal(e, u.name()));
+  if (OsError e = u.rewind()) fail(stop_rewind_refused(u, e), number);
 }
 
 void close_all_units() {

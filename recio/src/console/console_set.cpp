@@ -7,6 +7,8 @@
 #include "os/memory.h"
 #include "os/terminal.h"
 #include "unit/program.h"
+#include "unit/record_sink.h"
+#include "unit/record_source.h"
 #include "unit/report.h"
 #include "unit/text.h"
 #include "unit/unit.h"
@@ -96,12 +98,6 @@ void settle_line_end_quietly() noexcept {
   end_run(exit_status_for(number));
 }
 
-// The name messages show for a unit: its file as the program named it.
-std::string name_of(int unit) {
-  const Unit* u = unit_table().find(unit);
-  return u != nullptr ? u->name() : "unit " + std::to_string(unit);
-}
-
 // Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
 [[noreturn]] void no_area(std::uint64_t required_bytes) {
   if (state().terminal) settle_line_end_quietly();
@@ -118,24 +114,30 @@ std::string name_of(int unit) {
   no_area(0);
 }
 
-[[noreturn]] void refused(int unit, const OsError& error, const Where& where) {
-  std::string name = name_of(unit);
-  if (const Unit* u = unit_table().find(unit); u != nullptr && error.call == OsOp::read)
-    name += " " + describe_place(u->records_read());
-  const std::string context = describe_refusal(error, name);
-  diagnose(cmsg::io_error, unit, system_call_detail(error), where, context);
+// A statement that stopped and does not hand the condition back: its diagnostic, the
+// refused system call shown in the message of 22.
+[[noreturn]] void diagnose(const Stop& stop, int unit, const Where& where) {
+  const int number = message_for(stop);
+  diagnose(number, unit, number == cmsg::io_error ? system_call_detail(stop.error) : std::string(),
+           where, stop.words);
 }
 
-// End of file that the statement does not hand back.
+// A refused transfer on a unit: a read names the record it was to take.
+[[noreturn]] void refused(Unit& unit, const OsError& error, const Where& where) {
+  diagnose(
+      error.call == OsOp::read ? stop_read_refused(unit, error) : stop_write_refused(unit, error),
+      unit.number(), where);
+}
+
+// End of file that the statement does not hand back. Standard input ends the run where
+// the program waits for a name; the words then recall the name it could not open.
 [[noreturn]] void ended(const Unit& unit, const Where& where) {
-  std::string context;
-  if (unit.number() == input_unit) {
-    if (!state().unopened_name.empty())
-      context = "standard input ended after " + state().unopened_name;
-  } else {
-    context = describe_end(unit.name(), unit.records_read());
-  }
-  diagnose(cmsg::end_of_file, unit.number(), {}, where, context);
+  Stop stop = stop_at_end(unit);
+  if (unit.number() == input_unit)
+    stop.words = state().unopened_name.empty()
+                     ? std::string()
+                     : "standard input ended after " + state().unopened_name;
+  diagnose(stop, unit.number(), where);
 }
 
 // The unit of a statement; the standard units connect themselves on first use.
@@ -148,90 +150,49 @@ Unit& unit_for(int number, const Where& where) {
 // ---------------------------------------------------------------------------
 // Records in
 
-// A CR just before the LF belongs to the line end; a last line without LF keeps a final
-// CR as part of the record.
-void drop_line_end_cr(const Unit& unit, std::string_view& rec) noexcept {
-  if (unit.last_record_ended_by_lf() && !rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-}
-
-// The records of a unit for a free-format statement; remembers a refused read.
-class UnitRecords final : public RecordSource {
-public:
-  explicit UnitRecords(Unit& unit) : unit_(unit) {}
-
-  SourceResult next(std::string_view& rec) override {
-    switch (unit_.next_record(rec, read_error_)) {
-    case ReadResult::ok: drop_line_end_cr(unit_, rec); return SourceResult::record;
-    case ReadResult::end: return SourceResult::end;
-    case ReadResult::error: return SourceResult::refused;
-    }
-    return SourceResult::refused;
-  }
-  std::size_t slack() const noexcept override { return Unit::record_slack; }
-  const OsError& read_error() const noexcept { return read_error_; }
-
-private:
-  Unit& unit_;
-  OsError read_error_;
-};
-
 // The next line of a unit for a whole-record read; end of file and refusals end the run.
 // The view stays valid until the next operation on the unit.
 std::string_view take_line(Unit& unit, const Where& where) {
   std::string_view rec;
   OsError error;
-  switch (unit.next_record(rec, error)) {
-  case ReadResult::ok: break;
-  case ReadResult::end: ended(unit, where);
-  case ReadResult::error: refused(unit.number(), error, where);
+  switch (next_text_record(unit, CrRule::one_before_lf, rec, error)) {
+  case SourceResult::record: break;
+  case SourceResult::end: ended(unit, where);
+  case SourceResult::refused: refused(unit, error, where);
   }
-  drop_line_end_cr(unit, rec);
   return rec;
 }
 
-// What a free-format statement's result becomes for the tool.
-IoOutcome outcome_of(const FreeResult& free, const Unit& unit, const OsError& read_error,
-                     Handles handles, const Where& where) {
-  const int result = message_for(free);
-  switch (result) {
-  case 0: return IoOutcome::ok;
-  case -1:
+// What a free-format statement's stop becomes for the tool: the conditions it asked to
+// handle come back as outcomes, with their words kept for the end of the run.
+IoOutcome outcome_of(const Stop& stop, const Unit& unit, Handles handles, const Where& where) {
+  switch (stop.reason) {
+  case StopReason::none: return IoOutcome::ok;
+  case StopReason::end_of_file:
     if (!handles.end) ended(unit, where);
-    state().handed_back = describe_end(unit.name(), unit.records_read());
+    state().handed_back = stop.words;
     return IoOutcome::end;
-  case cmsg::io_error: refused(unit.number(), read_error, where);
+  case StopReason::unclosed_quote:
+  case StopReason::value_too_long:
+  case StopReason::quoted_number:
+  case StopReason::bad_repeat:
+  case StopReason::bad_value:
+    if (!handles.error) break;
+    state().handed_back = stop.words;
+    return IoOutcome::error;
   default: break;
   }
-  const std::string context = unit.name() + " record " +
-                              std::to_string(unit.records_read() - free.records_since_value) +
-                              ": " + describe_value(free);
-  switch (result) {
-  case cmsg::int_range:
-  case cmsg::bad_value:
-  case cmsg::real_range:
-  case cmsg::quoted_value:
-  case cmsg::bad_repeat:
-    if (handles.error) {
-      state().handed_back = context;
-      return IoOutcome::error;
-    }
-    [[fallthrough]];
-  default: diagnose(result, unit.number(), {}, where, context);
-  }
+  diagnose(stop, unit.number(), where);
 }
 
 template <typename Items>
 IoOutcome read_free_items(int unit, Items items, Handles handles, const Where& where) {
   Unit& u = unit_for(unit, where);
-  UnitRecords records(u);
-  std::string_view first;
-  FreeResult result{FreeStop::end_of_file, ScanError::none, {}};
-  switch (records.next(first)) {
-  case SourceResult::record: result = scan_free(records, first, console_rules, items); break;
-  case SourceResult::end: break;
-  case SourceResult::refused: result.stop = FreeStop::read_refused; break;
-  }
-  return outcome_of(result, u, records.read_error(), handles, where);
+  UnitRecords records(u, CrRule::one_before_lf);
+  const FreeResult result = scan_free(records, console_rules, items);
+  if (result.ok()) [[likely]]
+    return IoOutcome::ok;
+  return outcome_of(stop_of_free(result, u, records.error()), u, handles, where);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,44 +234,27 @@ OsError put_console_record(Unit& out, std::string_view record, bool advance) {
   return out.append_bytes(bytes);
 }
 
-// Takes the records of one write statement to a unit; remembers the first refusal.
-class UnitSink final : public RecordSink {
-public:
-  UnitSink(Unit& unit, bool advance) : unit_(unit), advance_(advance) {}
-
-  bool put(std::string_view record, bool last) override {
-    const bool ends_line = !last || advance_;
-    if (unit_.number() == output_unit)
-      error_ = put_console_record(unit_, record, ends_line);
-    else if (ends_line)
-      error_ = unit_.append_record(record);
-    else
-      error_ = unit_.append_open_record(record);
-    return !error_;
-  }
-  const OsError& error() const noexcept { return error_; }
-
-private:
-  Unit& unit_;
-  bool advance_;
-  OsError error_;
-};
-
 // Ends a write statement: the console's output is passed on at once, so that a prompt
 // is seen before the answer is read; refusals end the run.
-void finish_write(Unit& u, LayoutStop result, const UnitSink& sink, const Where& where) {
-  if (result == LayoutStop::sink_refused) refused(u.number(), sink.error(), where);
-  if (result == LayoutStop::item_mismatch) diagnose(cmsg::type_mismatch, u.number(), {}, where);
+void finish_write(Unit& u, const Stop& stop, const Where& where) {
+  if (stop) diagnose(stop, u.number(), where);
   if (u.is_console()) {
-    if (OsError e = u.flush()) refused(u.number(), e, where);
+    if (OsError e = u.flush()) refused(u, e, where);
   }
+}
+
+// The sink of a write statement on `u`: records on the console unit take their carriage
+// control.
+UnitSink sink_for(Unit& u, bool advance) noexcept {
+  return UnitSink(u, advance, u.number() == output_unit ? put_console_record : nullptr);
 }
 
 template <typename Items> void write_items(int unit, const FixedFormat& format, Items items,
                                            bool advance, const Where& where) {
   Unit& u = unit_for(unit, where);
-  UnitSink sink(u, advance);
-  finish_write(u, lay_out_records(format, items, TieRule::away_from_zero, sink), sink, where);
+  RecordLayout layout(format, items, TieRule::away_from_zero);
+  UnitSink sink = sink_for(u, advance);
+  finish_write(u, write_records(layout, sink), where);
 }
 
 // 4-byte reals under "(n(1X,1PG14.7))", n = `per_record`, as records that end lines, on
@@ -327,9 +271,9 @@ void write_g14_7_rows(Unit& u, std::span<const float> reals, std::size_t per_rec
   const std::size_t rest = reals.size() % per_record;
   OsError e = u.append_records(reals.size() / per_record, per_record * g14_7_slot, lay(per_record));
   if (!e && rest > 0) e = u.append_records(1, rest * g14_7_slot, lay(rest));
-  if (e) refused(u.number(), e, where);
+  if (e) refused(u, e, where);
   if (u.is_console()) {
-    if (OsError f = u.flush()) refused(u.number(), f, where);
+    if (OsError f = u.flush()) refused(u, f, where);
   }
 }
 
@@ -363,7 +307,7 @@ std::string ask_for_name(int unit, const Where& where) {
   for (;;) {
     OsError e = out.append_bytes(question);
     if (!e) e = out.flush();
-    if (e) refused(output_unit, e, where);
+    if (e) refused(out, e, where);
     std::string_view line = take_line(in, where);
     line = without_trailing_blanks(line.substr(0, std::min(line.size(), answer_limit)));
     if (!line.empty() && !malformed_name(line)) return std::string(line);
@@ -397,7 +341,7 @@ int run_program(int (*main_routine)(), Where where) {
     state().line_end_owed = false;
     OsError e = out->append_bytes(console_line_end);
     if (!e) e = out->flush();
-    if (e) refused(output_unit, e, where);
+    if (e) refused(*out, e, where);
   }
   for (int n : unit_table().numbers()) close_unit(n, where);
   return status;
@@ -421,24 +365,13 @@ IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles 
     state().unopened_name.clear();
     return IoOutcome::ok;
   }
-  if (attempt.connected != nullptr)
-    diagnose(cmsg::io_error, unit, system_call_detail(attempt.error), where,
-             "open " + quoted_value(file) + ": the file is already connected to unit " +
-                 std::to_string(attempt.connected->number()) + " (" + attempt.connected->name() +
-                 ")");
-  const std::string context = describe_refusal(attempt.error, quoted_value(file));
-  if (attempt.directory) diagnose(cmsg::directory, unit, {}, where, context);
-  // Under "old" a missing file, or a missing directory on its path, is 105.
-  const int code = attempt.error.code;
-  if (status == OpenStatus::old && (code == ENOENT || code == ENOTDIR)) {
-    if (handles.error) {
-      state().unopened_name =
-          quoted_value(file) + ", which could not be opened: " + reason_text(code);
-      return IoOutcome::error;
-    }
-    diagnose(cmsg::file_missing, unit, {}, where, context);
+  const Stop stop = stop_at_open(attempt, quoted_value(file), status == OpenStatus::old);
+  if (stop.reason == StopReason::file_missing && handles.error) {
+    state().unopened_name =
+        quoted_value(file) + ", which could not be opened: " + reason_text(attempt.error.code);
+    return IoOutcome::error;
   }
-  diagnose(cmsg::io_error, unit, system_call_detail(attempt.error), where, context);
+  diagnose(stop, unit, where);
 }
 
 void close_unit(int unit, Where where) {
@@ -446,7 +379,7 @@ void close_unit(int unit, Where where) {
   if (u == nullptr) return;
   const OsError error = u->close();
   // Still in the table, so that the words for a refusal name its file.
-  if (error) refused(unit, error, where);
+  if (error) diagnose(stop_close_refused(*u, error), unit, where);
   unit_table().remove(unit);
 }
 
@@ -485,8 +418,8 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const float> rea
 
 void write_free(int unit, Where where) {
   Unit& u = unit_for(unit, where);
-  UnitSink sink(u, true);
-  finish_write(u, sink.put(" ", true) ? LayoutStop::done : LayoutStop::sink_refused, sink, where);
+  const OsError e = sink_for(u, true).put(" ", true);
+  finish_write(u, e ? stop_write_refused(u, e) : Stop{}, where);
 }
 
 void allocate_array(RealArray2& array, std::int32_t extent1, std::int32_t extent2) {

@@ -124,26 +124,33 @@ std::string no_area_text(std::uint64_t used_bytes, std::uint64_t required_bytes)
   return line;
 }
 
-int message_for(ScanError error) noexcept {
-  switch (error) {
-  case ScanError::integer_out_of_range: return cmsg::int_range;
-  case ScanError::real4_overflow: return cmsg::real_range;
-  default: return cmsg::bad_value;
+int message_for(const Stop& stop) noexcept {
+  switch (stop.reason) {
+  case StopReason::none: return 0;
+  case StopReason::end_of_file: return cmsg::end_of_file;
+  case StopReason::file_missing: return cmsg::file_missing;
+  case StopReason::directory: return cmsg::directory;
+  case StopReason::bad_name: return cmsg::bad_file_name;
+  case StopReason::read_refused:
+  case StopReason::write_refused:
+  case StopReason::read_only:
+  case StopReason::already_connected:
+  case StopReason::open_refused:
+  case StopReason::rewind_refused:
+  case StopReason::close_refused: return cmsg::io_error;
+  case StopReason::quoted_number: return cmsg::quoted_value;
+  case StopReason::bad_repeat: return cmsg::bad_repeat;
+  case StopReason::bad_value:
+    switch (stop.scan) {
+    case ScanError::integer_out_of_range: return cmsg::int_range;
+    case ScanError::real4_overflow: return cmsg::real_range;
+    default: return cmsg::bad_value;
+    }
+  case StopReason::unclosed_quote:
+  case StopReason::value_too_long: return cmsg::bad_value;
+  case StopReason::item_mismatch: return cmsg::type_mismatch;
   }
-}
-
-int message_for(const FreeResult& result) noexcept {
-  switch (result.stop) {
-  case FreeStop::done: return 0;
-  case FreeStop::end_of_file: return -1;
-  case FreeStop::read_refused: return cmsg::io_error;
-  case FreeStop::quoted_number: return cmsg::quoted_value;
-  case FreeStop::bad_repeat: return cmsg::bad_repeat;
-  case FreeStop::bad_value: return message_for(result.scan);
-  case FreeStop::unclosed_quote:
-  case FreeStop::value_too_long: return cmsg::bad_value;
-  }
-  return cmsg::bad_value;
+  return cmsg::io_error;
 }
 
 } // namespace recio::console_set

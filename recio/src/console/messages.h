@@ -1,10 +1,9 @@
 // Diagnostics of the console convention set: catalogue, severities and the texts they print.
 #pragma once
 
-#include "core/free_scan.h"
-#include "core/number_scan.h"
 #include "os/os_calls.h"
 #include "recio/console.h"
+#include "unit/stop.h"
 
 #include <cstdint>
 #include <string>
@@ -52,12 +51,12 @@ std::uint64_t claimed_bytes(std::uint64_t bytes) noexcept;
 /// least 8 digits with leading zeros).
 std::string no_area_text(std::uint64_t used_bytes, std::uint64_t required_bytes);
 
-/// Message of a number token refused for an integer or 4-byte real item: 171 for an
-/// integer out of range, 176 for a real beyond the largest 4-byte value, 173 otherwise.
-int message_for(ScanError error) noexcept;
-
-/// The condition that stopped a free-format statement: 0, -1 at end of file, 22 refused
-/// read, 182 quoted value, 185 bad repeat count, otherwise the value's message.
-int message_for(const FreeResult& result) noexcept;
+/// The message of a statement that stopped: 21 at end of file; 105 for a missing file
+/// that must exist, 72 for a directory, 102 for a malformed name, 22 for every refused
+/// system call (open, read, write, seek, close); for a refused value 171 an integer out
+/// of range, 176 a real beyond the largest 4-byte value, 182 a quoted value for a
+/// number, 185 a bad repeat count, 173 anything else; 61 an item under the wrong
+/// descriptor.
+int message_for(const Stop& stop) noexcept;
 
 } // namespace recio::console_set

@@ -169,13 +169,6 @@ FixedFormat FixedFormat::parse(std::string_view text) {
 
 namespace {
 
-// An array section as a list of 4-byte real items.
-struct RealRun {
-  std::span<const float> reals;
-  std::size_t size() const noexcept { return reals.size(); }
-  OutItem operator[](std::size_t k) const noexcept { return OutItem::of_real4(reals[k]); }
-};
-
 // One F or G field of a real at column `col`; G under scale factor 1 has its own layout.
 [[gnu::always_inline]] inline void real_field(RecordBuffer& rec, std::size_t col,
                                               FixedFormat::Kind kind, int width, int digits,
@@ -241,60 +234,64 @@ struct GroupPlan {
   }
 };
 
-// `Items` is a list of OutItems or a run of reals that hands out one item each.
-// The sink's answer for a record as the statement's outcome.
-LayoutStop put_record(RecordSink& sink, std::string_view record, bool last) {
-  return sink.put(record, last) ? LayoutStop::done : LayoutStop::sink_refused;
+} // namespace
+
+RecordLayout::RecordLayout(const FixedFormat& format, std::span<const OutItem> items,
+                           TieRule tie) noexcept
+    : format_(format), items_(items.data()), item_count_(items.size()), tie_(tie) {}
+
+RecordLayout::RecordLayout(const FixedFormat& format, std::span<const float> reals,
+                           TieRule tie) noexcept
+    : format_(format), reals_(reals.data()), item_count_(reals.size()), tie_(tie) {
+  if (!reals.empty()) row_fields_ = g14_7_record_fields(format);
+}
+
+LayoutStep RecordLayout::next(std::string_view& record) {
+  if (row_fields_ > 0) return next_row(record);
+  return walk(record);
 }
 
 // A row of 4-byte reals under "(n(1X,1PG14.7))": whole records at a time.
-LayoutStop lay_out_g14_7_rows(std::span<const float> reals, std::size_t per_record, TieRule tie,
-                              RecordSink& sink) {
+LayoutStep RecordLayout::next_row(std::string_view& record) {
   thread_local std::string rec;
+  const auto per_record = static_cast<std::size_t>(row_fields_);
   rec.resize(per_record * g14_7_slot + g14_7_slot + 1);
-  while (!reals.empty()) {
-    const std::size_t n = std::min(reals.size(), per_record);
-    layout_g14_7_records(rec.data(), reals.first(n), per_record, {}, tie);
-    reals = reals.subspan(n);
-    if (!sink.put(std::string_view(rec.data(), n * g14_7_slot), reals.empty()))
-      return LayoutStop::sink_refused;
-  }
-  return LayoutStop::done;
+  const std::size_t n = std::min(item_count_ - next_item_, per_record);
+  layout_g14_7_records(rec.data(), {reals_ + next_item_, n}, per_record, {}, tie_);
+  next_item_ += n;
+  record = std::string_view(rec.data(), n * g14_7_slot);
+  return next_item_ == item_count_ ? LayoutStep::last_record : LayoutStep::record;
 }
 
-template <typename Items>
-LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie, RecordSink& sink) {
+// The walk over the format from where the last record left it, up to the end of the
+// next record: the format's closing parenthesis with items left (the format then goes
+// on at its reversion point), or the statement's end.
+LayoutStep RecordLayout::walk(std::string_view& record) {
   // The descriptor list is read through locals: the calls below could, as far as the
   // compiler knows, change the vector, which would make it reload both on every step.
-  const FixedFormat::Descriptor* const list = format.descriptors().data();
-  const std::size_t list_size = format.descriptors().size();
-  const std::size_t item_count = items.size();
+  const FixedFormat::Descriptor* const list = format_.descriptors().data();
+  const std::size_t list_size = format_.descriptors().size();
+  const std::size_t item_count = item_count_;
+  const TieRule tie = tie_;
   thread_local RecordBuffer rec;
   rec.reset();
   std::size_t col = 0;
-  std::size_t next_item = 0;
-  int scale = 0;
-
-  struct Open {
-    std::size_t start;
-    int left;
-  };
+  std::size_t next_item = next_item_;
+  int scale = scale_;
   Open stack[16];
   int depth = 0;
-  std::size_t i = 0;
+  std::size_t i = at_;
   bool consumed_in_pass = false;
 
   for (;;) {
     if (i == list_size) {
       // The closing parenthesis of the format.
       if (next_item == item_count || !consumed_in_pass) break;
-      if (!sink.put(rec.record(), false)) return LayoutStop::sink_refused;
-      rec.reset();
-      col = 0;
-      consumed_in_pass = false;
-      depth = 0;
-      i = format.reversion_point();
-      continue;
+      next_item_ = next_item;
+      scale_ = scale;
+      at_ = format_.reversion_point();
+      record = rec.record();
+      return LayoutStep::record;
     }
     const FixedFormat::Descriptor& d = list[i];
     switch (d.kind) {
@@ -310,14 +307,17 @@ LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie, R
       // pass the walk goes on behind the group's closing parenthesis.
       for (int pass = 0; pass < d.repeat; ++pass) {
         for (int k = 0; k < plan.steps; ++k) {
-          if (next_item == item_count) return put_record(sink, rec.record(), true);
+          if (next_item == item_count) {
+            record = rec.record();
+            return LayoutStep::last_record;
+          }
           const GroupPlan::Step& step = plan.step[k];
           col += step.skip;
-          const OutItem item = items[next_item++];
+          const OutItem it = item(next_item++);
           consumed_in_pass = true;
-          if (item.kind == OutItem::Kind::text) return LayoutStop::item_mismatch;
+          if (it.kind == OutItem::Kind::text) return LayoutStep::item_mismatch;
           if (step.scale != GroupPlan::no_scale) scale = step.scale;
-          real_field(rec, col, step.kind, step.width, step.digits, scale, item.value, tie);
+          real_field(rec, col, step.kind, step.width, step.digits, scale, it.value, tie);
           col += static_cast<std::size_t>(step.width);
         }
         col += plan.trailing_skip;
@@ -360,44 +360,31 @@ LayoutStop lay_out(const FixedFormat& format, const Items& items, TieRule tie, R
         stop = true;
         break;
       }
-      const OutItem item = items[next_item++];
+      const OutItem it = item(next_item++);
       consumed_in_pass = true;
       if (d.kind == FixedFormat::Kind::text) {
-        if (item.kind != OutItem::Kind::text) return LayoutStop::item_mismatch;
-        std::size_t len = item.text.size();
+        if (it.kind != OutItem::Kind::text) return LayoutStep::item_mismatch;
+        std::size_t len = it.text.size();
         std::size_t w = d.width == 0 ? len : static_cast<std::size_t>(d.width);
         char* out = rec.field(col, w);
         if (w > len) {
           std::fill(out, out + (w - len), ' ');
-          item.text.copy(out + (w - len), len);
+          it.text.copy(out + (w - len), len);
         } else {
-          item.text.copy(out, w);
+          it.text.copy(out, w);
         }
         col += w;
         continue;
       }
-      if (item.kind == OutItem::Kind::text) return LayoutStop::item_mismatch;
-      real_field(rec, col, d.kind, d.width, d.digits, scale, item.value, tie);
+      if (it.kind == OutItem::Kind::text) return LayoutStep::item_mismatch;
+      real_field(rec, col, d.kind, d.width, d.digits, scale, it.value, tie);
       col += static_cast<std::size_t>(d.width);
     }
     if (stop) break;
     ++i;
   }
-  return put_record(sink, rec.record(), true);
-}
-
-} // namespace
-
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const OutItem> items, TieRule tie,
-                           RecordSink& sink) {
-  return lay_out(format, items, tie, sink);
-}
-
-LayoutStop lay_out_records(const FixedFormat& format, std::span<const float> reals, TieRule tie,
-                           RecordSink& sink) {
-  if (const int fields = g14_7_record_fields(format); fields > 0 && !reals.empty())
-    return lay_out_g14_7_rows(reals, static_cast<std::size_t>(fields), tie, sink);
-  return lay_out(format, RealRun{reals}, tie, sink);
+  record = rec.record();
+  return LayoutStep::last_record;
 }
 
 int g14_7_record_fields(const FixedFormat& format) noexcept {

@@ -347,12 +347,6 @@ private:
 
 } // namespace
 
-FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
-                     std::span<const FreeItem> items) {
-  Scanner s(source, first, rules);
-  return s.run(items);
-}
-
 namespace {
 
 // The first character at or after p that is not a blank of `blank`; runs of eight
@@ -407,8 +401,54 @@ bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double&
   return true;
 }
 
-FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
-                     std::span<float> reals) {
+namespace {
+
+// The statement's first record, or why there is none.
+bool first_record(RecordSource& source, std::string_view& rec, FreeResult& stopped) {
+  switch (source.next(rec)) {
+  case SourceResult::record: return true;
+  case SourceResult::end: stopped.stop = FreeStop::end_of_file; return false;
+  case SourceResult::refused: stopped.stop = FreeStop::read_refused; return false;
+  }
+  return false;
+}
+
+} // namespace
+
+FreeResult scan_free(RecordSource& source, const FreeRules& rules,
+                     std::span<const FreeItem> items) {
+  FreeResult stopped;
+  std::string_view first;
+  if (!first_record(source, first, stopped)) return stopped;
+  // The commonest statements, one text item (a line skipped or taken whole) or one
+  // 8-byte real, mostly meet a record of the plainest form: taken without the scanner.
+  if (items.size() == 1) {
+    const FreeItem& item = items[0];
+    if (item.kind == FreeItem::Kind::text &&
+        scan_free_plain_text(first, rules,
+                             std::span<char>(static_cast<char*>(item.dest), item.length)))
+      return {};
+    if (item.kind == FreeItem::Kind::real8 &&
+        scan_free_plain_real8(first, rules, *static_cast<double*>(item.dest)))
+      return {};
+  }
+  Scanner s(source, first, rules);
+  return s.run(items);
+}
+
+FreeResult scan_free_general(RecordSource& source, const FreeRules& rules,
+                             std::span<const FreeItem> items) {
+  FreeResult stopped;
+  std::string_view first;
+  if (!first_record(source, first, stopped)) return stopped;
+  Scanner s(source, first, rules);
+  return s.run(items);
+}
+
+FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<float> reals) {
+  FreeResult stopped;
+  std::string_view first;
+  if (!first_record(source, first, stopped)) return stopped;
   Scanner s(source, first, rules);
   return s.run(RealRun{reals});
 }

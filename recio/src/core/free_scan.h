@@ -65,10 +65,32 @@ struct FreeResult {
   bool ok() const noexcept { return stop == FreeStop::done; }
 };
 
-/// Runs one free-format statement over `source` with the first record already read
-/// into `first`. Items assigned before the condition keep their values.
-FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
-                     std::span<const FreeItem> items);
+/// A read from text: its one record, then the end.
+class TextRecord final : public RecordSource {
+public:
+  explicit TextRecord(std::string_view text) noexcept : text_(text) {}
+  SourceResult next(std::string_view& rec) override {
+    if (taken_) return SourceResult::end;
+    taken_ = true;
+    rec = text_;
+    return SourceResult::record;
+  }
+
+private:
+  std::string_view text_;
+  bool taken_ = false;
+};
+
+/// Runs one free-format statement over `source`, from the next record it gives on.
+/// Items assigned before the condition keep their values. A source with no record left
+/// stops the statement at end of file before any item.
+FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<const FreeItem> items);
+
+/// The same statement by the general scanner alone, without the short ways scan_free
+/// takes for one text or one 8-byte real item in their plainest forms: what scan_free
+/// gives, by the longer road.
+FreeResult scan_free_general(RecordSource& source, const FreeRules& rules,
+                             std::span<const FreeItem> items);
 
 /// The statement of one 8-byte real item over the single record `rec` in its most
 /// common form: blanks, then a plain number that ends at a separator or at the end of
@@ -85,7 +107,6 @@ bool scan_free_plain_text(std::string_view rec, const FreeRules& rules, std::spa
 
 /// The same statement whose items are the consecutive 4-byte reals of `reals` (an
 /// array section), one item per element, without a FreeItem for each of them.
-FreeResult scan_free(RecordSource& source, std::string_view first, const FreeRules& rules,
-                     std::span<float> reals);
+FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<float> reals);
 
 } // namespace recio

@@ -95,6 +95,100 @@ std::string describe_place(std::uint64_t records_read) {
   return "at record " + std::to_string(records_read + 1);
 }
 
+namespace {
+
+StopReason reason_of(FreeStop stop) noexcept {
+  switch (stop) {
+  case FreeStop::done: return StopReason::none;
+  case FreeStop::end_of_file: return StopReason::end_of_file;
+  case FreeStop::read_refused: return StopReason::read_refused;
+  case FreeStop::unclosed_quote: return StopReason::unclosed_quote;
+  case FreeStop::value_too_long: return StopReason::value_too_long;
+  case FreeStop::quoted_number: return StopReason::quoted_number;
+  case FreeStop::bad_repeat: return StopReason::bad_repeat;
+  case FreeStop::bad_value: return StopReason::bad_value;
+  }
+  return StopReason::bad_value;
+}
+
+bool is_binary(const Unit& unit) noexcept { return unit.form() == FileForm::binary; }
+
+} // namespace
+
+Stop stop_at_end(const Unit& unit) {
+  if (is_binary(unit))
+    return {StopReason::end_of_file,
+            {},
+            {},
+            unit.name() + " ends at byte " + std::to_string(unit.position())};
+  return {StopReason::end_of_file, {}, {}, describe_end(unit.name(), unit.records_read())};
+}
+
+Stop stop_read_refused(const Unit& unit, const OsError& error) {
+  const std::string place = is_binary(unit) ? " at byte " + std::to_string(unit.position())
+                                            : " " + describe_place(unit.records_read());
+  return {StopReason::read_refused, error, {}, describe_refusal(error, unit.name() + place)};
+}
+
+Stop stop_write_refused(const Unit& unit, const OsError& error) {
+  return {StopReason::write_refused, error, {}, describe_refusal(error, unit.name())};
+}
+
+Stop stop_read_only(const Unit& unit) {
+  return {StopReason::read_only,
+          unit.read_only_reason(),
+          {},
+          "write " + unit.name() + ": the file could only be opened for reading (" +
+              reason_text(unit.read_only_reason().code) + ")"};
+}
+
+Stop stop_rewind_refused(const Unit& unit, const OsError& error) {
+  return {StopReason::rewind_refused, error, {}, describe_refusal(error, unit.name())};
+}
+
+Stop stop_close_refused(const Unit& unit, const OsError& error) {
+  return {StopReason::close_refused, error, {}, describe_refusal(error, unit.name())};
+}
+
+Stop stop_of_free(const FreeResult& result, const Unit& unit, const OsError& read_error) {
+  switch (result.stop) {
+  case FreeStop::done: return {};
+  case FreeStop::end_of_file: return stop_at_end(unit);
+  case FreeStop::read_refused: return stop_read_refused(unit, read_error);
+  default: break;
+  }
+  return {reason_of(result.stop),
+          {},
+          result.scan,
+          unit.name() + " record " +
+              std::to_string(unit.records_read() - result.records_since_value) + ": " +
+              describe_value(result)};
+}
+
+Stop stop_of_free_text(const FreeResult& result, std::string_view where) {
+  if (result.ok()) return {};
+  const std::string what = result.stop == FreeStop::end_of_file
+                               ? std::string("no value there (the characters are blank)")
+                               : describe_value(result);
+  return {reason_of(result.stop), {}, result.scan, std::string(where) + ": " + what};
+}
+
+Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_exist) {
+  if (attempt.connected != nullptr)
+    return {StopReason::already_connected,
+            attempt.error,
+            {},
+            "open " + std::string(shown) + ": the file is already connected to unit " +
+                std::to_string(attempt.connected->number()) + " (" + attempt.connected->name() +
+                ")"};
+  StopReason reason = StopReason::open_refused;
+  if (attempt.directory)
+    reason = StopReason::directory;
+  else if (must_exist && (attempt.error.code == ENOENT || attempt.error.code == ENOTDIR))
+    reason = StopReason::file_missing;
+  return {reason, attempt.error, {}, describe_refusal(attempt.error, shown)};
+}
+
 std::string context_line(std::string_view text) {
   if (text.empty()) return {};
   std::string line(program_name());

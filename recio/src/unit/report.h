@@ -4,6 +4,8 @@
 
 #include "core/free_scan.h"
 #include "os/os_calls.h"
+#include "unit/stop.h"
+#include "unit/unit.h"
 
 #include <cstdint>
 #include <string>
@@ -36,5 +38,38 @@ std::string describe_place(std::uint64_t records_read);
 
 /// The context line itself: "<program>: <text>" and a line end; empty for empty text.
 std::string context_line(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Statements that stop, with their words. A unit's file is named as the program named it.
+
+/// No record (or, on a binary unit, no byte) left: "flowrightface.dat ends after record
+/// 4", "... is empty", "bigtrn.hds ends at byte 86988".
+Stop stop_at_end(const Unit& unit);
+
+/// A refused read: "read flowrightface.dat at record 5: Input/output error" (at byte N
+/// on a binary unit).
+Stop stop_read_refused(const Unit& unit, const OsError& error);
+
+/// Refused output: "write hcond3.ref: No space left on device".
+Stop stop_write_refused(const Unit& unit, const OsError& error);
+
+/// Output to a unit whose file could only be opened for reading, with the reason.
+Stop stop_read_only(const Unit& unit);
+
+/// A refused rewind or close: the refused call and the system's reason.
+Stop stop_rewind_refused(const Unit& unit, const OsError& error);
+Stop stop_close_refused(const Unit& unit, const OsError& error);
+
+/// A free-format statement on `unit` that ended with `result`; `read_error` is the
+/// refusal of a read that stopped it. The value's record is named by its number.
+Stop stop_of_free(const FreeResult& result, const Unit& unit, const OsError& read_error);
+
+/// A free-format read from text that ended with `result`; `where` names the text
+/// ("flowrightface.dat record 5, columns 56-75").
+Stop stop_of_free_text(const FreeResult& result, std::string_view where);
+
+/// An open refused as `attempt` says, of the file shown as `shown`; `must_exist`: the
+/// open demanded an existing file.
+Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_exist);
 
 } // namespace recio

@@ -1,0 +1,55 @@
+// How a statement stopped short of completing: the reason, the refused call, the words for it.
+#pragma once
+
+#include "core/number_scan.h"
+#include "os/os_calls.h"
+
+#include <cstdint>
+#include <string>
+
+namespace recio {
+
+/// Why a statement stopped. Each convention set turns a reason into its own message
+/// number (`message_for`); the reasons themselves carry no numbers.
+enum class StopReason : std::uint8_t {
+  none, ///< the statement completed
+
+  // Transfers
+  end_of_file,   ///< no record or byte was left where the statement needed one
+  read_refused,  ///< the system refused a read
+  write_refused, ///< the system refused output: a write, the cut after it, a seek before it
+  read_only,     ///< output to a unit whose file could only be opened for reading
+
+  // Connections
+  file_missing,      ///< an open that demands an existing file found none (or no directory)
+  directory,         ///< the name of an open names a directory
+  already_connected, ///< the file of an open is connected to another unit
+  bad_name,          ///< a name no file can have
+  open_refused,      ///< any other refusal of an open: `error` says which
+  rewind_refused,    ///< a rewind: held-back output refused, or no repositioning
+  close_refused,     ///< a close: held-back output refused, or the close itself
+
+  // Free-format values
+  unclosed_quote, ///< a quoted value ran into the end of the records
+  value_too_long, ///< a text value of more than 2049 characters
+  quoted_number,  ///< a quoted value given for a number item
+  bad_repeat,     ///< a zero repeat count, or a "*" where a count belongs
+  bad_value,      ///< a number token refused: `scan` says why
+
+  // Fixed-column writing
+  item_mismatch, ///< an item that does not suit its descriptor
+};
+
+/// What a record source, a sink or a statement hands back when it stops: why, the
+/// refused system call where one stopped it, and the words that say what caused it (the
+/// last line of a failure report: which file, record and value, or which refusal).
+struct Stop {
+  StopReason reason = StopReason::none;
+  OsError error;                    ///< the refused call, for the refusals
+  ScanError scan = ScanError::none; ///< for bad_value
+  std::string words;
+
+  explicit operator bool() const noexcept { return reason != StopReason::none; }
+};
+
+} // namespace recio
