@@ -125,8 +125,8 @@ RoundDecision resolve_tie(RoundDecision decision, TieRule tie, char last_kept) n
   return ((last_kept - '0') % 2 != 0) ? RoundDecision::up : RoundDecision::down;
 }
 
-// Rounds the exact digits exact[0..len) of 0.E1 E2 ... x 10^s0 to their first `keep`
-// digits (keep may be <= 0: the kept part is then zero) and stores the result in out.
+} // namespace
+
 void round_exact(const char* exact, int len, int s0, int keep, TieRule tie,
                  DecimalDigits& out) noexcept {
   const int kept = std::clamp(keep, 0, std::min(len, max_decimal_digits));
@@ -154,6 +154,8 @@ void round_exact(const char* exact, int len, int s0, int keep, TieRule tie,
     out.exponent = s0 + 1;
   }
 }
+
+namespace {
 
 bool is_one_then_zeros(const char* digits, int len) noexcept {
   if (len == 0 || digits[0] != '1') return false;

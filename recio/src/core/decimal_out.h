@@ -58,6 +58,13 @@ struct DecimalDigits {
 /// of the rounded value from its leading digit down to the d-th decimal.
 [[nodiscard]] DecimalDigits round_fractional(double x, int d, TieRule tie) noexcept;
 
+/// The exact digits exact[0..len) of 0.E1 E2 ... x 10^s0 (no digit after them is
+/// nonzero) rounded to their first `keep` digits, exact halfway values by `tie`, into
+/// `out`. keep may be 0 (the result is zero or one unit of 10^s0, exponent s0 + 1) or
+/// negative (zero).
+void round_exact(const char* exact, int len, int s0, int keep, TieRule tie,
+                 DecimalDigits& out) noexcept;
+
 /// Whether a value cut to an integer of last digit parity `last_odd`, with `dropped`
 /// beyond it, rounds to nearest up by one unit: above half always, half by `tie`.
 [[nodiscard]] inline bool rounds_up(DroppedPart dropped, bool last_odd, TieRule tie) noexcept {
