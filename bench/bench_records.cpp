@@ -1,6 +1,6 @@
 // Micro-benchmarks of record cutting, stream reads, the free-format statement and the row statement.
-#include "core/fixed_format.h"
 #include "core/free_scan.h"
+#include "core/record_layout.h"
 #include "unit/unit.h"
 
 #include "recio/console.h"
@@ -198,7 +198,7 @@ void lay_out_row(benchmark::State& state) {
     for (;;) {
       std::string_view record;
       const recio::LayoutStep step = layout.next(record);
-      if (step == recio::LayoutStep::item_mismatch) std::abort();
+      if (step == recio::LayoutStep::item_error) std::abort();
       bytes += record.size();
       if (step == recio::LayoutStep::last_record) break;
     }

@@ -606,6 +606,33 @@ int dialogue_records() {
   return 0;
 }
 
+// A format that is not one, and an item its descriptor cannot take, are diagnostics of
+// the set (62 and 61, shown by number) whose last line names the format's fault.
+TEST(ConsoleRecords, MalformedFormatAndMismatchedItemAreDiagnostics) {
+  ChildRun r = run_redirected(
+      [] {
+        say("(' Enter ',7Q15.6)");
+        return 0;
+      },
+      "");
+  expect_diagnostic(r, 12, "An I/O error was detected (message 62, unit=6).");
+  EXPECT_NE(r.err.find(": format \"(' Enter ',7Q15.6)\": unknown_descriptor at "
+                       "column 13\n"),
+            std::string::npos)
+      << r.err;
+  r = run_redirected(
+      [] {
+        const OutItem text[] = {OutItem::of_text("x")};
+        io::write_fixed(6, format_of("(F10.5)"), text);
+        return 0;
+      },
+      "");
+  expect_diagnostic(r, 12, "An I/O error was detected (message 61, unit=6).");
+  EXPECT_NE(r.err.find(": format \"(F10.5)\": real_item_expected at item 1, column 2\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(ConsoleRecords, RedirectedOutputShowsNoControlCharacters) {
   ChildRun r = run_redirected(dialogue_records, "");
   EXPECT_EQ(r.out,

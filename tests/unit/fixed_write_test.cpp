@@ -1,6 +1,6 @@
 // Fixed-column write statements: format parsing, the record interpreter and records on files.
 #include "batch/messages.h"
-#include "core/fixed_format.h"
+#include "core/record_layout.h"
 #include "support/test_bytes.h"
 #include "tools/tool_run.h"
 
@@ -35,7 +35,7 @@ using test_support::visible;
 
 struct Expected {
   Kind kind;
-  int repeat;
+  int count;
   int width;
   int digits;
   std::string literal;
@@ -49,48 +49,98 @@ struct ParseCase {
 
 TEST(FixedFormatParse, DescriptorLists) {
   const ParseCase cases[] = {
-      {"(A)", {{Kind::text, 1, 0, 0, ""}}, 0},
+      {"(A)", {{Kind::text, 1, 0, -1, ""}}, 0},
       {"(7G15.6)", {{Kind::general, 7, 15, 6, ""}}, 0},
       {"(F10.5)", {{Kind::fixed, 1, 10, 5, ""}}, 0},
-      {"(A5)", {{Kind::text, 1, 5, 0, ""}}, 0},
+      {"(A5)", {{Kind::text, 1, 5, -1, ""}}, 0},
       {"(2F7.5)", {{Kind::fixed, 2, 7, 5, ""}}, 0},
-      {" ( a5 , 2f7.5 ) ", {{Kind::text, 1, 5, 0, ""}, {Kind::fixed, 2, 7, 5, ""}}, 0},
+      {" ( a5 , 2f7.5 ) ", {{Kind::text, 1, 5, -1, ""}, {Kind::fixed, 2, 7, 5, ""}}, 0},
       {"(' - file ',A,' read ok.')",
-       {{Kind::literal, 1, 0, 0, " - file "},
-        {Kind::text, 1, 0, 0, ""},
-        {Kind::literal, 1, 0, 0, " read ok."}},
+       {{Kind::literal, 1, 0, -1, " - file "},
+        {Kind::text, 1, 0, -1, ""},
+        {Kind::literal, 1, 0, -1, " read ok."}},
        0},
-      {"('It''s',A)", {{Kind::literal, 1, 0, 0, "It's"}, {Kind::text, 1, 0, 0, ""}}, 0},
-      {"(\"say \"\"hi\"\", 'x'\")", {{Kind::literal, 1, 0, 0, "say \"hi\", 'x'"}}, 0},
+      {"('It''s',A)", {{Kind::literal, 1, 0, -1, "It's"}, {Kind::text, 1, 0, -1, ""}}, 0},
+      {"(\"say \"\"hi\"\", 'x'\")", {{Kind::literal, 1, 0, -1, "say \"hi\", 'x'"}}, 0},
       {"('hdr',2(F7.5))",
-       {{Kind::literal, 1, 0, 0, "hdr"},
-        {Kind::group_open, 2, 0, 0, ""},
+       {{Kind::literal, 1, 0, -1, "hdr"},
+        {Kind::group_open, 2, 0, -1, ""},
         {Kind::fixed, 1, 7, 5, ""},
-        {Kind::group_close, 1, 0, 0, ""}},
+        {Kind::group_close, 1, 0, -1, ""}},
        1},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     FixedFormat f = FixedFormat::parse(c.text);
+    ASSERT_TRUE(f.ok());
     const auto& got = f.descriptors();
     ASSERT_EQ(got.size(), c.descriptors.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       SCOPED_TRACE("descriptor " + std::to_string(i));
       EXPECT_EQ(got[i].kind, c.descriptors[i].kind);
-      EXPECT_EQ(got[i].repeat, c.descriptors[i].repeat);
-      if (c.descriptors[i].kind != Kind::group_open && c.descriptors[i].kind != Kind::group_close) {
-        EXPECT_EQ(got[i].width, c.descriptors[i].width);
-        EXPECT_EQ(got[i].digits, c.descriptors[i].digits);
-      }
+      EXPECT_EQ(got[i].count, c.descriptors[i].count);
+      EXPECT_EQ(got[i].width, c.descriptors[i].width);
+      EXPECT_EQ(got[i].digits, c.descriptors[i].digits);
       EXPECT_EQ(got[i].literal, c.descriptors[i].literal);
     }
     EXPECT_EQ(f.reversion_point(), c.reversion);
   }
 }
 
-TEST(FixedFormatParseDeathTest, MalformedFormatAbortsNamingIt) {
-  EXPECT_DEATH(FixedFormat::parse("(7G15.6"), "\\(7G15\\.6");
-  EXPECT_DEATH(FixedFormat::parse("(7Q15.6)"), "\\(7Q15\\.6\\)");
+// A scale factor and a skip keep their own numbers apart from any repeat count, and a
+// group knows where it closes.
+TEST(FixedFormatParse, DescriptorNumbersStandApartFromTheCount) {
+  const FixedFormat f = FixedFormat::parse("(3(2X,-2P,TL4,T9,SP,I5.3),2/)");
+  ASSERT_TRUE(f.ok());
+  const auto& d = f.descriptors();
+  ASSERT_EQ(d.size(), 9u);
+  EXPECT_EQ(d[0].kind, Kind::group_open);
+  EXPECT_EQ(d[0].count, 3);
+  EXPECT_EQ(d[0].partner, 7u);
+  EXPECT_EQ(d[7].partner, 0u);
+  EXPECT_EQ(d[1].kind, Kind::skip);
+  EXPECT_EQ(d[1].distance, 2);
+  EXPECT_EQ(d[1].count, 1);
+  EXPECT_EQ(d[2].kind, Kind::scale);
+  EXPECT_EQ(d[2].scale, -2);
+  EXPECT_EQ(d[2].count, 1);
+  EXPECT_EQ(d[3].kind, Kind::back);
+  EXPECT_EQ(d[3].distance, 4);
+  EXPECT_EQ(d[4].kind, Kind::tab);
+  EXPECT_EQ(d[4].distance, 9);
+  EXPECT_EQ(d[5].kind, Kind::sign);
+  EXPECT_TRUE(d[5].plus);
+  EXPECT_EQ(d[6].kind, Kind::integer);
+  EXPECT_EQ(d[6].width, 5);
+  EXPECT_EQ(d[6].digits, 3);
+  EXPECT_EQ(d[6].column, 21);
+  EXPECT_EQ(d[8].kind, Kind::slash);
+  EXPECT_EQ(d[8].count, 2);
+  EXPECT_EQ(f.close_column(), 29);
+}
+
+// A text that is not a format is a value: its fault and column, no descriptor, and no
+// abort; the same holds for the deepest nesting, which is an error rather than a cut.
+TEST(FixedFormatParse, MalformedFormatIsAValueWithItsColumn) {
+  const struct {
+    const char* text;
+    recio::FormatFault fault;
+    int column;
+  } cases[] = {
+      {"(7G15.6", recio::FormatFault::missing_close_paren, 8},
+      {"(7Q15.6)", recio::FormatFault::unknown_descriptor, 3},
+      {"", recio::FormatFault::missing_open_paren, 1},
+      {"((((((((((((((((((I1))))))))))))))))))", recio::FormatFault::nesting_too_deep, 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FixedFormat f = FixedFormat::parse(c.text);
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(f.error().fault, c.fault);
+    EXPECT_EQ(f.error().column, c.column);
+    EXPECT_TRUE(f.descriptors().empty());
+    EXPECT_EQ(f.text(), c.text);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -109,7 +159,7 @@ LayOut take_all(recio::RecordLayout& layout) {
   for (;;) {
     std::string_view record;
     const recio::LayoutStep step = layout.next(record);
-    if (step == recio::LayoutStep::item_mismatch) {
+    if (step == recio::LayoutStep::item_error) {
       got.status = recio::msg::format_mismatch;
       return got;
     }
@@ -222,7 +272,7 @@ TEST(FixedWriteInterpreter, ItemThatDoesNotSuitItsDescriptorIs61) {
   };
   const Case cases[] = {
       {"(F10.5)", OutItem::of_text("1.5")},
-      {"(7G15.6)", OutItem::of_text("1.5")},
+      {"(7I5)", OutItem::of_real8(1.5)},
       {"(A)", OutItem::of_real8(1.5)},
       {"(A5)", OutItem::of_real4(1.5f)},
   };
@@ -279,14 +329,17 @@ TEST(FixedWriteInterpreter, RowFormatsAreRecognisedByTheirShapeOnly) {
     const char* format;
     int fields;
   } cases[] = {
-      {"(7(1X,1PG14.7))", 7},  {" ( 3 ( 1x , 1pg14.7 ) ) ", 3}, {"(1X,1PG14.7)", 0},
-      {"(7(1X,1PG15.7))", 0},  {"(7(1X,1PG14.6))", 0},          {"(7(1X,2PG14.7))", 0},
-      {"(7(1X,1PF14.7))", 0},  {"(7(1X,1PG14.7),1X)", 0},       {"('a',7(1X,1PG14.7))", 0},
-      {"(65(1X,1PG14.7))", 0}, {"(64(1X,1PG14.7))", 64},        {"(7(1X,1P,G14.7))", 7},
+      {"(7(1X,1PG14.7))", 7},   {" ( 3 ( 1x , 1pg14.7 ) ) ", 3}, {"(1X,1PG14.7)", 0},
+      {"(7(1X,1PG15.7))", 0},   {"(7(1X,1PG14.6))", 0},          {"(7(1X,2PG14.7))", 0},
+      {"(7(1X,1PF14.7))", 0},   {"(7(1X,1PG14.7),1X)", 0},       {"('a',7(1X,1PG14.7))", 0},
+      {"(65(1X,1PG14.7))", 0},  {"(64(1X,1PG14.7))", 64},        {"(7(1X,1P,G14.7))", 7},
+      {"(7(1X,1PG14.7E2))", 0}, {"(7(1X,SP,1PG14.7))", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
-    EXPECT_EQ(recio::g14_7_record_fields(FixedFormat::parse(c.format)), c.fields);
+    const FixedFormat f = FixedFormat::parse(c.format);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.shape() == FixedFormat::Shape::rows ? f.row_fields() : 0, c.fields);
   }
 }
 
@@ -390,6 +443,48 @@ TEST_F(FixedWriteFile, MismatchWithoutStatusTargetIsASevereFailure) {
       ::testing::ExitedWithCode(61),
       "^recio: severe \\(61\\): format/variable-type mismatch, unit 25, file " +
           escape_regex(file) + "\n");
+}
+
+// A format that is not one and a descriptor that cannot take its item are the statement's
+// outcomes: with a status target the caller receives 62 or 61 and the file is untouched;
+// without one they are severe failures whose last line names the format, the fault and
+// its column (and the item).
+TEST_F(FixedWriteFile, MalformedFormatIs62AndAnItemItsDescriptorCannotTakeIs61) {
+  const std::string before = "kept\r\n";
+  write("kept.txt", before);
+  recio::open_unit(29, path("kept.txt"), recio::OpenStatus::unknown);
+  const OutItem one[] = {OutItem::of_real8(1.5)};
+  const struct {
+    const char* format;
+    IoStatus status;
+  } cases[] = {{"(7Q15.6)", 62}, {"(F10.5", 62}, {"(I5)", 61}, {"(6PE12.4)", 62}, {"('x')", 62}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    IoStatus st = 0;
+    recio::write_fixed(29, FixedFormat::parse(c.format), one, &st);
+    EXPECT_EQ(st, c.status);
+  }
+  recio::close_unit(29);
+  EXPECT_EQ(read("kept.txt"), before);
+
+  const std::string file = path("fail.txt");
+  EXPECT_EXIT(
+      {
+        recio::open_unit(30, file, recio::OpenStatus::unknown);
+        recio::write_fixed(30, FixedFormat::parse("(7Q15.6)"), one);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(62),
+      "^recio: severe \\(62\\): syntax error in format, unit 30, file " + escape_regex(file) +
+          "\n(.*\n)*recio: format \"\\(7Q15\\.6\\)\": unknown_descriptor at column 3\n$");
+  EXPECT_EXIT(
+      {
+        recio::open_unit(30, file, recio::OpenStatus::unknown);
+        recio::write_fixed(30, FixedFormat::parse("(I5)"), one);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(61),
+      "(.*\n)*recio: format \"\\(I5\\)\": integer_item_expected at item 1, column 2\n$");
 }
 
 // A file that takes part of the first write made to it, then refuses every write.

@@ -49,52 +49,150 @@ struct FreeItem {
   static FreeItem real4(float& f) noexcept { return {Kind::real4, &f, 4}; }
 };
 
-/// A parsed format: an immutable list of edit descriptors.
+/// Why a format text is not a format: the first fault met reading it from the left.
+enum class FormatFault : std::uint8_t {
+  none,
+  missing_open_paren,      ///< the first character that is not a blank is not "("
+  missing_close_paren,     ///< the text ends before the format's parentheses are closed
+  text_after_format,       ///< a character other than a blank after the closing parenthesis
+  empty_item,              ///< a comma after "(" or after a comma, or ")" after a comma
+  empty_group,             ///< ")" directly after the "(" of a group
+  missing_comma,           ///< an item that follows another without the comma it needs
+  unexpected_character,    ///< a character that cannot continue an item and begins none
+  unknown_descriptor,      ///< an item that begins with a character no descriptor begins with
+  unsupported_descriptor,  ///< B, O, Z, EX, DT, DC, DP, RU, RD, RZ, RN, RC, RP
+  missing_descriptor,      ///< a number with nothing after it that it could count
+  misplaced_sign,          ///< a sign that is not the sign of the k of kP
+  number_too_large,        ///< a number above 1000000
+  nesting_too_deep,        ///< the "(" of a group at level 17
+  literal_not_closed,      ///< a quoted literal without its closing quote, or nH short of n
+  missing_width,           ///< I, F, E, ES, EN, D, G or L without its width
+  zero_width,              ///< a width of 0
+  missing_decimals,        ///< F, E, ES, EN, D or G without ".d", or "." with no digits
+  digits_exceed_width,     ///< m, d or e larger than w
+  missing_exponent_digits, ///< the E of Ee with no digits after it
+  zero_exponent_digits,    ///< e = 0
+  exponent_not_allowed,    ///< an Ee after Fw.d or Dw.d
+  zero_repeat,             ///< a repeat count of 0
+  repeat_not_allowed,      ///< a count before a literal, T, TL, TR, S, SP, SS, BN, BZ or ":"
+  missing_count,           ///< X, P, H, T, TL or TR without its number
+  zero_count,              ///< 0 as the n of nX, nH, Tn, TLn or TRn
+};
+
+/// A format fault and the column of the format text (from 1, blanks included) where
+/// it was found; one past the end for a text that ends too soon.
+struct FormatError {
+  FormatFault fault = FormatFault::none;
+  int column = 0;
+
+  explicit operator bool() const noexcept { return fault != FormatFault::none; }
+};
+
+/// The name of a format fault as messages give it: "missing_close_paren".
+std::string_view format_fault_name(FormatFault fault) noexcept;
+
+/// A format compiled once: its descriptors in order, each group's extent, where the
+/// format reverts, and the shapes that have a short way of their own. A text that is
+/// not a format compiles to a format that holds its error and no descriptor; every
+/// statement given it stops with that error.
 class FixedFormat {
 public:
   enum class Kind : std::uint8_t {
-    text,       ///< A or Aw (width 0: the item's length)
-    fixed,      ///< Fw.d
-    general,    ///< Gw.d
-    literal,    ///< quoted text written as it stands
-    skip,       ///< nX
-    scale,      ///< kP
-    group_open, ///< r( ... the start of a repeated group
-    group_close ///< )
+    integer,     ///< Iw, Iw.m
+    fixed,       ///< Fw.d
+    exponent,    ///< Ew.d, Ew.dEe
+    scientific,  ///< ESw.d, ESw.dEe
+    engineering, ///< ENw.d, ENw.dEe
+    exponent_d,  ///< Dw.d
+    general,     ///< Gw.d, Gw.dEe
+    logical,     ///< Lw
+    text,        ///< A or Aw (width 0: the item's length)
+    literal,     ///< quoted or counted text written as it stands
+    skip,        ///< nX, TRn: n columns to the right
+    back,        ///< TLn: n columns to the left, never before column 1
+    tab,         ///< Tn: to column n
+    slash,       ///< r/: the record ends, r times
+    colon,       ///< ":": the statement ends here when no item is left
+    scale,       ///< kP
+    sign,        ///< SP (plus signs) or SS and S (none)
+    group_open,  ///< the "(" of a group taken `count` times
+    group_close  ///< its ")"
   };
   struct Descriptor {
     Kind kind;
-    int repeat; ///< repeat count (1 when none); for scale: k; for skip: n
-    int width;
-    int digits;
-    std::string literal; ///< the text of a literal, doubled quotes undone
+    int count = 1;     ///< repeat count of a data descriptor, a group or a slash
+    int width = 0;     ///< w (0 for A without a width)
+    int digits = -1;   ///< d, or the m of Iw.m; -1 when none
+    int exponent = 0;  ///< the e of Ee; 0 when none
+    int distance = 0;  ///< the n of nX, TRn, TLn; the column n of Tn
+    int scale = 0;     ///< the k of kP
+    bool plus = false; ///< sign: SP
+    int column = 0;    ///< column of the descriptor's first letter (a group's "(")
+    /// group_open: index of its group_close; group_close: index of its group_open.
+    std::size_t partner = 0;
+    std::string literal = {}; ///< the text of a literal, doubled quotes undone
   };
+  /// Formats whose records the layer lays out in a way of their own, with the same bytes.
+  enum class Shape : std::uint8_t {
+    general,     ///< any other
+    copy_record, ///< "(A)": one text item is the record itself
+    rows         ///< "(n(1X,1PG14.7))" with n from 1 to max_row_fields: 4-byte reals in rows
+  };
+  static constexpr int max_row_fields = 64;
 
-  /// Parses a parenthesised format such as "(7G15.6)", "(7(1X,1PG14.7))" or
-  /// "(' - file ',A,' read ok.')". Malformed formats are a programming error: they
-  /// abort with a message naming the format.
+  FixedFormat() = default;
+
+  /// Compiles a parenthesised format such as "(7G15.6)", "(7(1X,1PG14.7))" or
+  /// "(' - file ',A,' read ok.')". Blanks outside literals mean nothing; descriptor
+  /// letters may be in either case. A malformed text gives a format whose error() says
+  /// why and where; nothing is thrown or aborted.
   static FixedFormat parse(std::string_view text);
 
+  /// The fault of a text that is not a format; none for a format.
+  const FormatError& error() const noexcept { return error_; }
+  bool ok() const noexcept { return !error_; }
+  /// The format text as given, for messages.
+  const std::string& text() const noexcept { return text_; }
+
   const std::vector<Descriptor>& descriptors() const noexcept { return list_; }
-  /// Index of the descriptor where the format restarts when items remain at the
-  /// closing parenthesis: the start of the last outermost group, or 0.
+  /// Index of the descriptor where the format goes on when items remain at its closing
+  /// parenthesis: the start of its last outermost group, or 0.
   std::size_t reversion_point() const noexcept { return reversion_; }
+  /// Whether the part the format reverts to holds a data descriptor.
+  bool reverts_to_data() const noexcept { return reverts_to_data_; }
+  /// Column of the format's closing parenthesis.
+  int close_column() const noexcept { return close_column_; }
+  Shape shape() const noexcept { return shape_; }
+  /// The fields of a record of the `rows` shape.
+  int row_fields() const noexcept { return row_fields_; }
 
 private:
+  friend class FormatCompiler;
+
+  std::string text_;
+  FormatError error_;
   std::vector<Descriptor> list_;
   std::size_t reversion_ = 0;
+  bool reverts_to_data_ = false;
+  int close_column_ = 0;
+  Shape shape_ = Shape::general;
+  int row_fields_ = 0;
 };
 
 /// One item of a write statement.
 struct OutItem {
-  enum class Kind : std::uint8_t { text, real8, real4 };
+  enum class Kind : std::uint8_t { text, real8, real4, integer, logical };
   Kind kind;
   std::string_view text;
-  double value; ///< a 4-byte real widened exactly
+  double value;             ///< a real, a 4-byte real widened exactly
+  std::int64_t integer = 0; ///< an integer of up to 8 bytes; a logical's 1 or 0
 
-  static OutItem of_text(std::string_view t) noexcept { return {Kind::text, t, 0.0}; }
-  static OutItem of_real8(double d) noexcept { return {Kind::real8, {}, d}; }
-  static OutItem of_real4(float f) noexcept { return {Kind::real4, {}, static_cast<double>(f)}; }
+  static OutItem of_text(std::string_view t) noexcept { return {Kind::text, t, 0.0, 0}; }
+  static OutItem of_real8(double d) noexcept { return {Kind::real8, {}, d, 0}; }
+  static OutItem of_real4(float f) noexcept { return {Kind::real4, {}, static_cast<double>(f), 0}; }
+  static OutItem of_int32(std::int32_t i) noexcept { return {Kind::integer, {}, 0.0, i}; }
+  static OutItem of_int64(std::int64_t i) noexcept { return {Kind::integer, {}, 0.0, i}; }
+  static OutItem of_logical(bool b) noexcept { return {Kind::logical, {}, 0.0, b ? 1 : 0}; }
 };
 
 /// One item of a binary stream read. `real32s` stands for `count` consecutive real32

@@ -35,6 +35,7 @@ inline constexpr int bad_file_name = 43;
 inline constexpr int write_read_only = 47;
 inline constexpr int syntax_error = 59;
 inline constexpr int format_mismatch = 61;
+inline constexpr int format_syntax_error = 62;
 inline constexpr int conversion_error = 64;
 inline constexpr int subscript = 408;
 } // namespace msg

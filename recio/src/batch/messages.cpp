@@ -8,7 +8,7 @@
 namespace recio {
 namespace {
 
-constexpr std::array<CatalogueRow, 15> catalogue{{
+constexpr std::array<CatalogueRow, 16> catalogue{{
     {msg::permission_denied, Severity::severe,
      "permission to access file denied, unit %d, file %s"},
     {msg::rewind_error, Severity::severe, "REWIND error, unit %d, file %s"},
@@ -23,6 +23,7 @@ constexpr std::array<CatalogueRow, 15> catalogue{{
     {msg::write_read_only, Severity::severe, "write to READONLY file, unit %d, file %s"},
     {msg::syntax_error, Severity::severe, "list-directed I/O syntax error, unit %d, file %s"},
     {msg::format_mismatch, Severity::severe, "format/variable-type mismatch, unit %d, file %s"},
+    {msg::format_syntax_error, Severity::severe, "syntax error in format, unit %d, file %s"},
     {msg::conversion_error, Severity::severe, "input conversion error, unit %d, file %s"},
     {msg::subscript, Severity::severe, "%s"},
 }};
@@ -125,6 +126,8 @@ int message_for(const Stop& stop) noexcept {
   case StopReason::bad_repeat: return msg::syntax_error;
   case StopReason::bad_value: return value_message(stop.scan);
   case StopReason::item_mismatch: return msg::format_mismatch;
+  case StopReason::malformed_format:
+  case StopReason::format_misuse: return msg::format_syntax_error;
   }
   return msg::open_failure;
 }

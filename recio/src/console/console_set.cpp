@@ -2,7 +2,6 @@
 #include "recio/console.h"
 
 #include "console/messages.h"
-#include "core/fixed_format.h"
 #include "core/free_scan.h"
 #include "os/memory.h"
 #include "os/terminal.h"
@@ -236,8 +235,8 @@ OsError put_console_record(Unit& out, std::string_view record, bool advance) {
 
 // Ends a write statement: the console's output is passed on at once, so that a prompt
 // is seen before the answer is read; refusals end the run.
-void finish_write(Unit& u, const Stop& stop, const Where& where) {
-  if (stop) diagnose(stop, u.number(), where);
+void finish_write(Unit& u, const std::optional<Stop>& stop, const Where& where) {
+  if (stop) diagnose(*stop, u.number(), where);
   if (u.is_console()) {
     if (OsError e = u.flush()) refused(u, e, where);
   }
@@ -252,29 +251,8 @@ UnitSink sink_for(Unit& u, bool advance) noexcept {
 template <typename Items> void write_items(int unit, const FixedFormat& format, Items items,
                                            bool advance, const Where& where) {
   Unit& u = unit_for(unit, where);
-  RecordLayout layout(format, items, TieRule::away_from_zero);
   UnitSink sink = sink_for(u, advance);
-  finish_write(u, write_records(layout, sink), where);
-}
-
-// 4-byte reals under "(n(1X,1PG14.7))", n = `per_record`, as records that end lines, on
-// a unit that takes them without carriage control: the records of write_items.
-void write_g14_7_rows(Unit& u, std::span<const float> reals, std::size_t per_record,
-                      const Where& where) {
-  const float* next = reals.data();
-  const auto lay = [&](std::size_t fields) {
-    return [&next, fields, per_record](char* at, std::size_t n, std::string_view line_end) {
-      layout_g14_7_records(at, {next, n * fields}, per_record, line_end, TieRule::away_from_zero);
-      next += n * fields;
-    };
-  };
-  const std::size_t rest = reals.size() % per_record;
-  OsError e = u.append_records(reals.size() / per_record, per_record * g14_7_slot, lay(per_record));
-  if (!e && rest > 0) e = u.append_records(1, rest * g14_7_slot, lay(rest));
-  if (e) refused(u, e, where);
-  if (u.is_console()) {
-    if (OsError f = u.flush()) refused(u, f, where);
-  }
+  finish_write(u, write_statement(format, items, TieRule::away_from_zero, sink), where);
 }
 
 // ---------------------------------------------------------------------------
@@ -406,20 +384,13 @@ void write_fixed(int unit, const FixedFormat& format, std::span<const OutItem> i
 
 void write_fixed(int unit, const FixedFormat& format, std::span<const float> reals, bool advance,
                  Where where) {
-  // The rows of the array files: whole records straight into the unit's held-back
-  // output. The console's records take their carriage control one at a time.
-  if (const int fields = g14_7_record_fields(format);
-      fields > 0 && advance && unit != output_unit && !reals.empty()) {
-    write_g14_7_rows(unit_for(unit, where), reals, static_cast<std::size_t>(fields), where);
-    return;
-  }
   write_items(unit, format, reals, advance, where);
 }
 
 void write_free(int unit, Where where) {
   Unit& u = unit_for(unit, where);
   const OsError e = sink_for(u, true).put(" ", true);
-  finish_write(u, e ? stop_write_refused(u, e) : Stop{}, where);
+  finish_write(u, e ? std::optional<Stop>(stop_write_refused(u, e)) : std::nullopt, where);
 }
 
 void allocate_array(RealArray2& array, std::int32_t extent1, std::int32_t extent2) {

@@ -149,6 +149,8 @@ int message_for(const Stop& stop) noexcept {
   case StopReason::unclosed_quote:
   case StopReason::value_too_long: return cmsg::bad_value;
   case StopReason::item_mismatch: return cmsg::type_mismatch;
+  case StopReason::malformed_format:
+  case StopReason::format_misuse: return cmsg::format_error;
   }
   return cmsg::io_error;
 }

@@ -27,6 +27,9 @@ inline constexpr int no_area = 912;       ///< an array cannot be created
 /// A text item under a real descriptor: no statement of the set's programs writes one,
 /// and the catalogue has no text for it (it is shown by number).
 inline constexpr int type_mismatch = 61;
+/// A format that is not one, or a descriptor that cannot take the real item it meets;
+/// shown by number like 61.
+inline constexpr int format_error = 62;
 } // namespace cmsg
 
 /// Exit status of a run ended by message `number`: 8 for severity e, 12 for s, 16 for u.
@@ -55,8 +58,9 @@ std::string no_area_text(std::uint64_t used_bytes, std::uint64_t required_bytes)
 /// that must exist, 72 for a directory, 102 for a malformed name, 22 for every refused
 /// system call (open, read, write, seek, close); for a refused value 171 an integer out
 /// of range, 176 a real beyond the largest 4-byte value, 182 a quoted value for a
-/// number, 185 a bad repeat count, 173 anything else; 61 an item under the wrong
-/// descriptor.
+/// number, 185 a bad repeat count, 173 anything else; 61 an item of a kind its
+/// descriptor does not take; 62 a malformed format, or a descriptor that cannot take the
+/// real item it meets.
 int message_for(const Stop& stop) noexcept;
 
 } // namespace recio::console_set

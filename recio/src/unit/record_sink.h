@@ -1,10 +1,13 @@
 // How the records of a write statement reach a unit: one sink for both convention sets.
 #pragma once
 
-#include "core/fixed_format.h"
+#include "core/record_layout.h"
+#include "unit/report.h"
 #include "unit/stop.h"
 #include "unit/unit.h"
 
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace recio {
@@ -27,6 +30,9 @@ public:
   OsError put(std::string_view record, bool last);
 
   Unit& unit() const noexcept { return unit_; }
+  /// Whether every record ends its line by the unit's own rule, with no console hook:
+  /// records may then be laid straight into the unit's held-back output.
+  bool plain() const noexcept { return console_ == nullptr && advance_; }
 
 private:
   Unit& unit_;
@@ -34,9 +40,31 @@ private:
   ConsoleRecord console_;
 };
 
-/// The records of `layout` into `sink` until the statement ends. Stops at an item that
-/// does not suit its descriptor and at the first refused record (the records before it
-/// stay with the unit).
-Stop write_records(RecordLayout& layout, UnitSink& sink);
+/// One write statement: the records `format` makes of `items`, into `sink`, until the
+/// statement ends; `tie` decides exact halfway values. Nothing when it completes;
+/// otherwise why it stopped: before any record at a format that is not one, at an item
+/// its descriptor cannot take, at the first refused record (the records before it stay
+/// with the unit).
+std::optional<Stop> write_laid_out(const FixedFormat& format, std::span<const OutItem> items,
+                                   TieRule tie, UnitSink& sink);
+
+/// write_laid_out, with "(A)" of one text item, the common case of copying lines, taken
+/// as the record itself.
+inline std::optional<Stop> write_statement(const FixedFormat& format,
+                                           std::span<const OutItem> items, TieRule tie,
+                                           UnitSink& sink) {
+  if (format.shape() == FixedFormat::Shape::copy_record && items.size() == 1 &&
+      items[0].kind == OutItem::Kind::text) [[likely]] {
+    if (OsError e = sink.put(items[0].text, true)) [[unlikely]]
+      return stop_write_refused(sink.unit(), e);
+    return std::nullopt;
+  }
+  return write_laid_out(format, items, tie, sink);
+}
+
+/// The same statement whose items are the consecutive 4-byte reals of `reals`. Rows of
+/// the rows shape go straight into the unit's held-back output when the sink allows.
+std::optional<Stop> write_statement(const FixedFormat& format, std::span<const float> reals,
+                                    TieRule tie, UnitSink& sink);
 
 } // namespace recio

@@ -173,6 +173,28 @@ Stop stop_of_free_text(const FreeResult& result, std::string_view where) {
   return {reason_of(result.stop), {}, result.scan, std::string(where) + ": " + what};
 }
 
+Stop stop_malformed_format(const FixedFormat& format) {
+  return {StopReason::malformed_format,
+          {},
+          {},
+          "format " + quoted_value(format.text()) + ": " +
+              std::string(format_fault_name(format.error().fault)) + " at column " +
+              std::to_string(format.error().column)};
+}
+
+Stop stop_at_item(const FixedFormat& format, const ItemError& error) {
+  const bool mismatch = error.fault == ItemFault::integer_item_expected ||
+                        error.fault == ItemFault::real_item_expected ||
+                        error.fault == ItemFault::logical_item_expected ||
+                        error.fault == ItemFault::text_item_expected;
+  return {mismatch ? StopReason::item_mismatch : StopReason::format_misuse,
+          {},
+          {},
+          "format " + quoted_value(format.text()) + ": " +
+              std::string(item_fault_name(error.fault)) + " at item " + std::to_string(error.item) +
+              ", column " + std::to_string(error.column)};
+}
+
 Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_exist) {
   if (attempt.connected != nullptr)
     return {StopReason::already_connected,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/free_scan.h"
+#include "core/record_layout.h"
 #include "os/os_calls.h"
 #include "unit/stop.h"
 #include "unit/unit.h"
@@ -67,6 +68,14 @@ Stop stop_of_free(const FreeResult& result, const Unit& unit, const OsError& rea
 /// A free-format read from text that ended with `result`; `where` names the text
 /// ("flowrightface.dat record 5, columns 56-75").
 Stop stop_of_free_text(const FreeResult& result, std::string_view where);
+
+/// A write statement whose format is not one: "format \"(I5\": missing_close_paren at
+/// column 4".
+Stop stop_malformed_format(const FixedFormat& format);
+
+/// A write statement stopped at an item: "format \"(I5)\": integer_item_expected at
+/// item 1, column 2".
+Stop stop_at_item(const FixedFormat& format, const ItemError& error);
 
 /// An open refused as `attempt` says, of the file shown as `shown`; `must_exist`: the
 /// open demanded an existing file.

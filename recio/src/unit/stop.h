@@ -37,12 +37,16 @@ enum class StopReason : std::uint8_t {
   bad_value,      ///< a number token refused: `scan` says why
 
   // Fixed-column writing
-  item_mismatch, ///< an item that does not suit its descriptor
+  malformed_format, ///< the statement's format is not one: `words` give the fault and column
+  item_mismatch,    ///< an item of a kind its descriptor does not take
+  format_misuse,    ///< a descriptor that cannot take the real item it meets (a scale
+                    ///< factor out of range, G with no digits), or no descriptor at all
 };
 
 /// What a record source, a sink or a statement hands back when it stops: why, the
 /// refused system call where one stopped it, and the words that say what caused it (the
-/// last line of a failure report: which file, record and value, or which refusal).
+/// last line of a failure report: which file, record and value, which refusal, or which
+/// item and column of which format).
 struct Stop {
   StopReason reason = StopReason::none;
   OsError error;                    ///< the refused call, for the refusals

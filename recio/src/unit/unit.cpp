@@ -295,82 +295,19 @@ OsError Unit::append_open_record(std::string_view bytes) {
   return append_bytes(bytes);
 }
 
-OsError Unit::append_record(std::string_view head, std::string_view body) {
+OsError Unit::append_record(std::string_view bytes) {
   claim_truncation();
   if (OsError e = begin_output()) [[unlikely]]
     return e;
-  const std::size_t n = head.size() + body.size() + line_end_.size();
+  const std::size_t n = bytes.size() + line_end_.size();
   char* at = out_.extend(n);
-  // The head and the line end are a character or two.
-  for (char c : head) *at++ = c;
-  if (!body.empty()) std::memcpy(at, body.data(), body.size());
-  at += body.size();
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  at += bytes.size();
+  // The line end is a character or two.
   for (char c : line_end_) *at++ = c;
   if (record_ends_kept()) record_ends_.push_back(out_.size());
   position_ += n;
   if (out_.size() >= output_flush_size) return flush();
-  return {};
-}
-
-namespace {
-
-// Copies a piece of a record, at most a few dozen bytes, without a call: 16 bytes at a
-// time, the last 16 overlapping the ones before.
-inline void copy_piece(char* to, const char* from, std::size_t n) {
-  if (n < 16) {
-    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
-    return;
-  }
-  for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
-  std::memcpy(to + n - 16, from + n - 16, 16);
-}
-
-} // namespace
-
-OsError Unit::append_pieces(char lead, std::string_view text, std::size_t piece) {
-  claim_truncation();
-  if (OsError e = begin_output()) [[unlikely]]
-    return e;
-  // Through locals: the bytes written might, as far as the compiler can tell, be this
-  // unit, which would make it reload the members after every store.
-  const char* const end = line_end_.data();
-  const std::size_t end_size = line_end_.size();
-  const std::size_t pieces = text.empty() ? 1 : (text.size() + piece - 1) / piece;
-  const std::size_t total = text.size() + pieces * (1 + end_size);
-  if (!record_ends_kept() && out_.size() + total < output_flush_size) {
-    // No record of the statement fills the held-back output, so none is written
-    // before the last: the records go in at once.
-    char* at = out_.extend(total);
-    const char* from = text.data();
-    std::size_t left = text.size();
-    for (std::size_t k = 0; k < pieces; ++k) {
-      const std::size_t n = std::min(left, piece);
-      *at++ = lead;
-      copy_piece(at, from, n);
-      at += n;
-      from += n;
-      left -= n;
-      for (std::size_t b = 0; b < end_size; ++b) *at++ = end[b];
-    }
-    position_ += total;
-    return {};
-  }
-  const bool keep_record_ends = record_ends_kept();
-  std::size_t start = 0;
-  do {
-    const std::size_t n = std::min(text.size() - start, piece);
-    const std::size_t length = 1 + n + end_size;
-    char* const at = out_.extend(length);
-    const std::size_t held = out_.size();
-    at[0] = lead;
-    if (n > 0) std::memcpy(at + 1, text.data() + start, n);
-    for (std::size_t k = 0; k < end_size; ++k) at[1 + n + k] = end[k];
-    if (keep_record_ends) record_ends_.push_back(held);
-    position_ += length;
-    if (held >= output_flush_size)
-      if (OsError e = flush()) return e;
-    start += n;
-  } while (start < text.size());
   return {};
 }
 

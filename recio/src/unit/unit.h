@@ -133,20 +133,15 @@ public:
   // Output -------------------------------------------------------------------------
 
   /// Appends one record and the unit's line end to the held-back output.
-  OsError append_record(std::string_view bytes) { return append_record({}, bytes); }
-  /// Appends one record made of `head` (a character or two) and `body`, and the unit's
-  /// line end.
-  OsError append_record(std::string_view head, std::string_view body);
-  /// Appends `count` records of `length` bytes each, laid out in place: `lay(at, n,
-  /// line_end)` writes the next n of them from `at` on, each followed by `line_end`, and
-  /// may use output_scratch bytes after them as scratch. The held-back output, the file and
-  /// the outcome are those of append_record for each record in turn.
-  template <typename Lay> OsError append_records(std::size_t count, std::size_t length, Lay&& lay);
+  OsError append_record(std::string_view bytes);
+  /// Appends `count` records laid out in place, of `length` bytes each but the last,
+  /// which has `last_length`: `lay(at, n, line_end)` writes the next n of them from `at`
+  /// on, each followed by `line_end`, and may use output_scratch bytes after them as
+  /// scratch. The held-back output, the file and the outcome are those of append_record
+  /// for each record in turn.
+  template <typename Lay>
+  OsError append_records(std::size_t count, std::size_t length, std::size_t last_length, Lay&& lay);
   static constexpr std::size_t output_scratch = 16;
-  /// Appends `text` cut in pieces of `piece` (>= 1) bytes (at least one piece, empty for an
-  /// empty text), each as a record of `lead` and the piece, as `append_record` would
-  /// one by one; stops at the first refusal.
-  OsError append_pieces(char lead, std::string_view text, std::size_t piece);
   /// Appends the bytes of a record whose line stays open (a prompt); on a file they
   /// count as written output for the truncate rule.
   OsError append_open_record(std::string_view bytes);
@@ -240,14 +235,15 @@ private:
   OsError write_error_;
 };
 
-template <typename Lay>
-OsError Unit::append_records(std::size_t count, std::size_t length, Lay&& lay) {
+template <typename Lay> OsError Unit::append_records(std::size_t count, std::size_t length,
+                                                     std::size_t last_length, Lay&& lay) {
   if (count == 0) return {};
   claim_truncation();
   if (OsError e = begin_output()) [[unlikely]]
     return e;
   const std::string_view line_end = line_end_;
   const std::size_t record = length + line_end.size();
+  const std::size_t shorter = length - last_length;
   const bool keep_record_ends = record_ends_kept();
   while (count > 0) {
     // The records up to the one that brings the held-back output to the flush size go
@@ -255,10 +251,13 @@ OsError Unit::append_records(std::size_t count, std::size_t length, Lay&& lay) {
     const std::size_t held = out_.size();
     std::size_t n = held < output_flush_size ? (output_flush_size - held + record - 1) / record : 1;
     if (n > count) n = count;
-    lay(out_.extend(n * record, output_scratch), n, line_end);
-    if (keep_record_ends)
-      for (std::size_t k = 1; k <= n; ++k) record_ends_.push_back(held + k * record);
-    position_ += n * record;
+    const std::size_t bytes = n * record - (n == count ? shorter : 0);
+    lay(out_.extend(bytes, output_scratch), n, line_end);
+    if (keep_record_ends) {
+      for (std::size_t k = 1; k < n; ++k) record_ends_.push_back(held + k * record);
+      record_ends_.push_back(held + bytes);
+    }
+    position_ += bytes;
     count -= n;
     if (out_.size() >= output_flush_size)
       if (OsError e = flush()) return e;
