@@ -4,7 +4,10 @@
 #
 #   calibration_test.sh PART TOOLS_DIR SOURCE_DIR GEN_BIGTRN WORK_DIR
 #
-# PART: syntax, shellcheck, inputs, forward, failures, parallel or slurm. Exit status 0
+# PART: syntax, shellcheck, inputs, forward, failures, parallel, slurm, or installed.
+# SOURCE_DIR is the source tree, or for `installed` the prefix of an installation, whose
+# kit (PREFIX/share/recio-tools) is then run with nothing of a build tree on PATH and
+# RECIO_BIN unset, so that the scripts find the installation's own programs. Exit status 0
 # when every check of the part holds, 1 when one does not, 77 (skipped) when the part
 # cannot run here, with the reason on standard output.
 set -eu
@@ -20,8 +23,13 @@ source_dir=$(cd "$3" && pwd)
 gen_bigtrn=$4
 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-kit=$source_dir/examples/calibration
-samples=$source_dir/examples
+if [ "$part" = installed ]; then
+  kit=$source_dir/share/recio-tools/calibration
+  samples=$source_dir/share/recio-tools/examples
+else
+  kit=$source_dir/examples/calibration
+  samples=$source_dir/examples
+fi
 stand_in=$here/stand_in_model.sh
 
 bad=0
@@ -796,6 +804,23 @@ part_slurm() {
   fi
 }
 
+# ---------------------------------------------------------------------------------------
+# The kit of an installation, as a user has it: the whole loop (the template filled, the
+# forward run, the observations read back through the instruction files) and the failed
+# rounds, none of which leaves an earlier round's result behind; the programs are those of
+# the installation, found by the scripts themselves: RECIO_BIN is unset and PATH holds the
+# system's directories only.
+part_installed() {
+  [ -x "$kit/forward_run.sh" ] || { echo "FAIL: no installed kit in $kit" >&2; exit 1; }
+  unset RECIO_BIN
+  export PATH=/usr/bin:/bin
+  if command -v pellarin >/dev/null; then
+    echo "note: $(command -v pellarin) is on PATH; the runs still use the kit's own programs"
+  fi
+  part_forward
+  part_failures
+}
+
 case $part in
 syntax) part_syntax ;;
 shellcheck) part_shellcheck ;;
@@ -804,6 +829,7 @@ forward) part_forward ;;
 failures) part_failures ;;
 parallel) part_parallel ;;
 slurm) part_slurm ;;
+installed) part_installed ;;
 *)
   echo "$usage" >&2
   exit 2
