@@ -6,7 +6,7 @@
 #
 # Usage: package_test.sh <package-dir> <version> <libdir> <tools, comma-separated>
 #                        <generators, comma-separated> <program link> <consumer-sources>
-#                        <c++ compiler> <generator>
+#                        <c++ compiler> <generator> [extra compiler and linker flags]
 # where the programs are linked static-pie (no shared library at all), with the C++ run-time
 # linked in and the shared C library (static-runtime), or against the shared libraries.
 # Exit status 0 when every check holds, 77 (skipped) without dpkg, or when every check but
@@ -21,6 +21,7 @@ program_link=$6
 consumer_sources=$7
 cxx=$8
 cmake_generator=$9
+extra=${10:-}
 
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
   echo "package: dpkg is not installed (Debian package dpkg), so the .deb files cannot be checked"
@@ -224,7 +225,7 @@ check_tree() {
   fi
   if cmake -S "$consumer_sources" -B "$run/consumer" -G "$cmake_generator" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$tree" -DRECIO_WANTED_VERSION="$version" \
-    >"$run/consumer.log" 2>&1 && cmake --build "$run/consumer" >>"$run/consumer.log" 2>&1; then
+    -DCMAKE_CXX_FLAGS="$extra" -DCMAKE_EXE_LINKER_FLAGS="$extra" >"$run/consumer.log" 2>&1 && cmake --build "$run/consumer" >>"$run/consumer.log" 2>&1; then
     grep -q "recio_DIR:PATH=$tree/$lib/cmake/recio" "$run/consumer/CMakeCache.txt" ||
       complain "$label: the consumer found a recio other than the installed tree's"
     out=$("$run/consumer/batch_consumer" --version)
