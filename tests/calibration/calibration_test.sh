@@ -688,6 +688,23 @@ part_parallel() {
 
 # ---------------------------------------------------------------------------------------
 # slurm_array.sh by hand: the task id set as Slurm sets it, then the status lines.
+
+# slurm_task WANT STATUS_DIR [VAR=VALUE...]: runs the task of WANT, the status line it must
+# write ("<task> <dir> <status> <step>"), with forward_run.sh as the step and the
+# environment given; checks the line and the exit status.
+slurm_task() {
+  local want=$1 dir=$2 id got line
+  shift 2
+  id=${want%% *}
+  status=0
+  env SLURM_ARRAY_TASK_ID="$id" "$@" bash "$kit/slurm_array.sh" runs.txt "$kit/forward_run.sh" \
+    "$dir" >/dev/null 2>&1 || status=$?
+  got=$(cat "$dir/task_$id.status" 2>/dev/null || true)
+  [ "$got" = "$want" ] || fail "task $id ($*): status line '$got', not '$want'"
+  line=${want#* * }
+  [ "$status" -eq "${line%% *}" ] || fail "task $id ($*): exit status $status"
+}
+
 part_slurm() {
   local id want got line d f direct_run_tools
   make_heads
@@ -705,14 +722,7 @@ part_slurm() {
   # forward_run.sh as the step, the inputs as arguments.
   for want in "1 s1 0 ok" "2 s2 0 ok" "3 s3 65 inputs" "4 no_such_dir 2 usage" \
     "5 - 2 usage" "0 - 2 usage"; do
-    id=${want%% *}
-    status=0
-    SLURM_ARRAY_TASK_ID=$id bash "$kit/slurm_array.sh" runs.txt "$kit/forward_run.sh" status \
-      >/dev/null 2>&1 || status=$?
-    got=$(cat "status/task_$id.status" 2>/dev/null || true)
-    [ "$got" = "$want" ] || fail "task $id: status line '$got', not '$want'"
-    line=${want#* * }
-    [ "$status" -eq "${line%% *}" ] || fail "task $id: exit status $status"
+    slurm_task "$want" status
   done
   same_outputs s1 "$work/ref_0"
   same_outputs s2 "$work/ref_1"
@@ -733,26 +743,14 @@ part_slurm() {
   # (SLURM_ARRAY_TASK_MIN=0) or TASK_BASE=0 does (some tasks of it run again).
   rm -rf status0
   for want in "0 s1 0 ok" "1 s2 0 ok" "2 s3 0 ok" "3 no_such_dir 2 usage" "4 - 2 usage"; do
-    id=${want%% *}
-    status=0
-    SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_MIN=0 bash "$kit/slurm_array.sh" runs.txt \
-      "$kit/forward_run.sh" status0 >/dev/null 2>&1 || status=$?
-    got=$(cat "status0/task_$id.status" 2>/dev/null || true)
-    [ "$got" = "$want" ] || fail "0-based task $id: status line '$got', not '$want'"
-    line=${want#* * }
-    [ "$status" -eq "${line%% *}" ] || fail "0-based task $id: exit status $status"
+    slurm_task "$want" status0 SLURM_ARRAY_TASK_MIN=0
   done
   same_outputs s3 "$work/ref_2"
-  for want in "2 s3 0 ok|TASK_BASE=0 SLURM_ARRAY_TASK_MIN=2" "2 s2 0 ok|TASK_BASE=1 SLURM_ARRAY_TASK_MIN=0" \
-    "2 - 2 usage|TASK_BASE=2" "0 - 2 usage|TASK_BASE=1"; do
-    id=${want%% *}
-    rm -f "status0/task_$id.status"
-    # shellcheck disable=SC2086 # the environment, words
-    env SLURM_ARRAY_TASK_ID="$id" ${want#*|} bash "$kit/slurm_array.sh" runs.txt \
-      "$kit/forward_run.sh" status0 >/dev/null 2>&1 || true
-    got=$(cat "status0/task_$id.status" 2>/dev/null || true)
-    [ "$got" = "${want%|*}" ] || fail "task $id with ${want#*|}: status line '$got', not '${want%|*}'"
-  done
+  slurm_task "2 s3 0 ok" status0 TASK_BASE=0 SLURM_ARRAY_TASK_MIN=2
+  slurm_task "2 s2 0 ok" status0 TASK_BASE=1 SLURM_ARRAY_TASK_MIN=0
+  slurm_task "2 - 2 usage" status0 TASK_BASE=2
+  slurm_task "0 - 2 usage" status0 TASK_BASE=1
+
   # The tools as the steps, the inputs in the environment; the head file and the flow
   # listings already in place, as after a model run.
   for d in t1 t2; do
