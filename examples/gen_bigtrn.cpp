@@ -1,6 +1,6 @@
 // Writes a sample binary head file of the model for kestrovan: one record per saved time step.
 //
-// Usage: gen_bigtrn [--help] [--] <output-file> [records]
+// Usage: recio-gen-bigtrn [--help] [--] <output-file> [records]
 //
 // Each record is 86,988 bytes, least significant byte first: the header (time step,
 // stress period, time in the period, total time, the label "            HEAD",
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+// The name the program is installed under (the build tree keeps it too).
+constexpr char program[] = "recio-gen-bigtrn";
 
 constexpr int nrow = 104;
 constexpr int ncol = 209;
@@ -56,7 +59,7 @@ double head(int row, int col, double days) {
 
 // The first part of --help; generator::read_options adds the options and exit statuses.
 constexpr char usage[] =
-    "Usage: gen_bigtrn [OPTION]... OUTPUT-FILE [RECORDS]\n"
+    "Usage: recio-gen-bigtrn [OPTION]... OUTPUT-FILE [RECORDS]\n"
     "\n"
     "Writes a sample binary head file for kestrovan to OUTPUT-FILE: RECORDS records (700\n"
     "when omitted) of 86,988 bytes, one per saved time step, least significant byte first.\n"
@@ -65,12 +68,11 @@ constexpr char usage[] =
 } // namespace
 
 int main(int argc, char** argv) {
-  if (int status = generator::read_options(argc, argv, "gen_bigtrn", usage); status >= 0)
-    return status;
+  if (int status = generator::read_options(argc, argv, program, usage); status >= 0) return status;
   const int operands = argc - optind;
-  if (operands < 1) return generator::refuse("gen_bigtrn", "missing OUTPUT-FILE");
+  if (operands < 1) return generator::refuse(program, "missing OUTPUT-FILE");
   if (operands > 2)
-    return generator::refuse("gen_bigtrn", std::string("extra operand '") + argv[optind + 2] + "'");
+    return generator::refuse(program, std::string("extra operand '") + argv[optind + 2] + "'");
   const char* const path = argv[optind];
   long records = 700;
   if (operands == 2) {
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     errno = 0;
     records = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || records < 0)
-      return generator::refuse("gen_bigtrn",
+      return generator::refuse(program,
                                std::string("RECORDS '") + text + "' is not a count of records");
   }
   std::FILE* out = std::fopen(path, "wb");

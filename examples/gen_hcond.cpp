@@ -1,6 +1,6 @@
 // Writes the sample layer array of hydraulic conductivity (m/d) that pellarin patches.
 //
-// Usage: gen_hcond [--help] [--] <output-file>
+// Usage: recio-gen-hcond [--help] [--] <output-file>
 //
 // The grid has 104 rows and 209 columns. Each row is written as a block of 30
 // records, seven values to a record and six in the last, laid out like a model's
@@ -15,6 +15,9 @@
 #include <string>
 
 namespace {
+
+// The name the program is installed under (the build tree keeps it too).
+constexpr char program[] = "recio-gen-hcond";
 
 constexpr int nrow = 104;
 constexpr int ncol = 209;
@@ -57,7 +60,7 @@ std::string g15_6(double v) {
 
 // The first part of --help; generator::read_options adds the options and exit statuses.
 constexpr char usage[] =
-    "Usage: gen_hcond [OPTION]... OUTPUT-FILE\n"
+    "Usage: recio-gen-hcond [OPTION]... OUTPUT-FILE\n"
     "\n"
     "Writes a sample layer array of hydraulic conductivity (m/d) for pellarin to\n"
     "OUTPUT-FILE: 104 rows of 209 values, each row a block of 30 records of seven\n"
@@ -66,11 +69,10 @@ constexpr char usage[] =
 } // namespace
 
 int main(int argc, char** argv) {
-  if (int status = generator::read_options(argc, argv, "gen_hcond", usage); status >= 0)
-    return status;
-  if (argc - optind < 1) return generator::refuse("gen_hcond", "missing OUTPUT-FILE");
+  if (int status = generator::read_options(argc, argv, program, usage); status >= 0) return status;
+  if (argc - optind < 1) return generator::refuse(program, "missing OUTPUT-FILE");
   if (argc - optind > 1)
-    return generator::refuse("gen_hcond", std::string("extra operand '") + argv[optind + 1] + "'");
+    return generator::refuse(program, std::string("extra operand '") + argv[optind + 1] + "'");
   const char* const path = argv[optind];
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Generates the sample head file, runs kestrovan on it and shows Kestrovan.out byte for byte.
 set -u
-usage="usage: run_kestrovan.sh <build-dir> <work-dir>"
-build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
+usage="usage: run_kestrovan.sh <build-dir or prefix> <work-dir>"
+dir=${1:?$usage}
 work_dir=${2:?$usage}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=find_programs.sh
+. "$here/find_programs.sh"
+tool=$(recio_program_or_exit "$dir" kestrovan) || exit 2
+gen_bigtrn=$(recio_program_or_exit "$dir" recio-gen-bigtrn) || exit 2
+tool=$(cd "$(dirname "$tool")" && pwd)/${tool##*/}
 
 mkdir -p "$work_dir" || exit 2
 rm -f "$work_dir/Kestrovan.out"
-"$build_dir/examples/gen_bigtrn" "$work_dir/bigtrn.hds" 700 || exit 2
+"$gen_bigtrn" "$work_dir/bigtrn.hds" 700 || exit 2
 
-(cd "$work_dir" && "$build_dir/tools/kestrovan")
+(cd "$work_dir" && "$tool")
 status=$?
 
 size=$(wc -c < "$work_dir/bigtrn.hds")

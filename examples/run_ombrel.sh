@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs ombrel on the sample front-face and right-face flow listings and shows echo, report and status.
 set -u
-build_dir=${1:?usage: run_ombrel.sh <build-dir> <work-dir>}
-work_dir=${2:?usage: run_ombrel.sh <build-dir> <work-dir>}
+usage="usage: run_ombrel.sh <build-dir or prefix> <work-dir>"
+dir=${1:?$usage}
+work_dir=${2:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
-tool=$(cd "$build_dir" && pwd)/tools/ombrel
-[ -x "$tool" ] || { echo "ombrel is not built in $build_dir" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=find_programs.sh
+. "$here/find_programs.sh"
+tool=$(recio_program_or_exit "$dir" ombrel) || exit 2
+tool=$(cd "$(dirname "$tool")" && pwd)/${tool##*/}
 
 mkdir -p "$work_dir"
 cp "$here/flowfrontface.dat" "$here/flowrightface.dat" "$work_dir/"

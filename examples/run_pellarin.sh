@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs pellarin on the sample layer array and shows the two records it rewrites.
 set -u
-usage="usage: run_pellarin.sh <build-dir> <work-dir>"
-build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
+usage="usage: run_pellarin.sh <build-dir or prefix> <work-dir>"
+dir=${1:?$usage}
 work_dir=${2:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=find_programs.sh
+. "$here/find_programs.sh"
+tool=$(recio_program_or_exit "$dir" pellarin) || exit 2
+tool=$(cd "$(dirname "$tool")" && pwd)/${tool##*/}
 
 mkdir -p "$work_dir" || exit 2
 cp "$here/hcond2.ref" "$here/TValues.dat" "$work_dir/" || exit 2
 rm -rf "$work_dir/hcond3.ref"
 
-(cd "$work_dir" && "$build_dir/tools/pellarin")
+(cd "$work_dir" && "$tool")
 status=$?
 
 # One record between bars, its line end spelt out.

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs quellbarn on the sample real array with both file names fed on standard input; shows its records.
 set -u
-usage="usage: run_quellbarn.sh <build-dir> <work-dir>"
-build_dir=$(cd "${1:?$usage}" && pwd) || exit 2
+usage="usage: run_quellbarn.sh <build-dir or prefix> <work-dir>"
+dir=${1:?$usage}
 work_dir=${2:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=find_programs.sh
+. "$here/find_programs.sh"
+tool=$(recio_program_or_exit "$dir" quellbarn) || exit 2
+tool=$(cd "$(dirname "$tool")" && pwd)/${tool##*/}
 
 mkdir -p "$work_dir" || exit 2
 cp "$here/quellbarn_in.dat" "$work_dir/" || exit 2
@@ -13,7 +17,7 @@ rm -f "$work_dir/quellbarn_out.dat"
 echo "input (quellbarn_in.dat, a 12 x 5 array behind its two counts):"
 sed 's/^/    /' "$work_dir/quellbarn_in.dat"
 echo "console (the two names come from standard input, so they are not echoed):"
-(cd "$work_dir" && printf 'quellbarn_in.dat\nquellbarn_out.dat\n' | "$build_dir/tools/quellbarn") |
+(cd "$work_dir" && printf 'quellbarn_in.dat\nquellbarn_out.dat\n' | "$tool") |
   sed 's/^/    /'
 status=${PIPESTATUS[0]}
 if [ -f "$work_dir/quellbarn_out.dat" ]; then

@@ -3,7 +3,7 @@
 # file, an unknown option or a malformed operand is a usage error (status 2) that writes no
 # file, and a proper command line still writes the file it names.
 #
-# Usage: generators_test.sh <gen_bigtrn> <gen_hcond>
+# Usage: generators_test.sh <recio-gen-bigtrn> <recio-gen-hcond>
 set -u
 gen_bigtrn=$1
 gen_hcond=$2
@@ -41,7 +41,7 @@ expect_usage_error() {
     complain "$line: standard error was '$err'"
 }
 
-for pair in "gen_bigtrn:$gen_bigtrn" "gen_hcond:$gen_hcond"; do
+for pair in "recio-gen-bigtrn:$gen_bigtrn" "recio-gen-hcond:$gen_hcond"; do
   name=${pair%%:*}
   program=${pair#*:}
 
@@ -67,11 +67,11 @@ for pair in "gen_bigtrn:$gen_bigtrn" "gen_hcond:$gen_hcond"; do
   grep -q "missing OUTPUT-FILE" "$scratch/err" || complain "$name without operands: '$err'"
 done
 
-expect_usage_error gen_bigtrn "$gen_bigtrn" sample.hds 3 extra
-expect_usage_error gen_bigtrn "$gen_bigtrn" sample.hds three
-expect_usage_error gen_bigtrn "$gen_bigtrn" sample.hds 3x
-expect_usage_error gen_bigtrn "$gen_bigtrn" sample.hds -- -1
-expect_usage_error gen_hcond "$gen_hcond" sample.ref extra
+expect_usage_error recio-gen-bigtrn "$gen_bigtrn" sample.hds 3 extra
+expect_usage_error recio-gen-bigtrn "$gen_bigtrn" sample.hds three
+expect_usage_error recio-gen-bigtrn "$gen_bigtrn" sample.hds 3x
+expect_usage_error recio-gen-bigtrn "$gen_bigtrn" sample.hds -- -1
+expect_usage_error recio-gen-hcond "$gen_hcond" sample.ref extra
 
 # The files themselves: records of 86,988 bytes whose first header holds step 1, period 1,
 # 209 columns, 104 rows and layer 1; and 3120 records of the array ending with CR LF.

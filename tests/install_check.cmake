@@ -1,9 +1,10 @@
 # Installs the build into a scratch prefix and runs each installed program's --version;
-# checks each man page against the program's --help; checks that the documentation and the
-# examples are installed as they are in the sources; checks that a stripped installation's
-# failure trace still names the routines.
-# Variables: BUILD_DIR, SOURCE_DIR, PREFIX, DOCDIR (relative to PREFIX), VERSION, TOOLS
-# (comma-separated program names), READELF.
+# checks each man page (compressed with gzip -9n) against the program's --help, the sample
+# generators' too; checks that the documentation and the kit (the sample data, its
+# scripts, the calibration kit) are installed as they are in the sources; checks that a
+# stripped installation's failure trace still names the routines.
+# Variables: BUILD_DIR, SOURCE_DIR, PREFIX, DOCDIR and KITDIR (relative to PREFIX), VERSION,
+# TOOLS and GENERATORS (comma-separated program names), READELF.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -12,7 +13,9 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 string(REPLACE "," ";" TOOLS "${TOOLS}")
+string(REPLACE "," ";" GENERATORS "${GENERATORS}")
 string(REPLACE "." "\\." version_pattern "${VERSION}")
+list(JOIN TOOLS "|" TOOLS_PATTERN)
 
 # The text of section `name` of the man page source `page` (up to the next .SH) in `out`.
 function(man_section page name out)
@@ -39,24 +42,44 @@ function(expect_option page option what)
 endfunction()
 
 find_program(MAN man)
-foreach(tool ${TOOLS})
+find_program(GZIP gzip REQUIRED)
+set(pages ${PREFIX}-pages)
+file(REMOVE_RECURSE ${pages})
+file(MAKE_DIRECTORY ${pages})
+foreach(tool ${TOOLS} ${GENERATORS})
   if(NOT EXISTS ${PREFIX}/bin/${tool})
     message(FATAL_ERROR "${tool} not installed in ${PREFIX}/bin")
   endif()
-  set(man_page ${PREFIX}/share/man/man1/${tool}.1)
+  # Compressed as man reads it and a Debian package must hold it: gzip -9n, without the
+  # name or time of the file it was made from, so that every build gives the same bytes.
+  set(man_page ${PREFIX}/share/man/man1/${tool}.1.gz)
   if(NOT EXISTS ${man_page})
-    message(FATAL_ERROR "man page of ${tool} not installed")
+    message(FATAL_ERROR "man page of ${tool} not installed as ${man_page}")
   endif()
-  execute_process(COMMAND ${PREFIX}/bin/${tool} --version RESULT_VARIABLE rc
-                  OUTPUT_VARIABLE out)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${tool} \\(recio tools\\) ${version_pattern}\n")
-    message(FATAL_ERROR "${tool} --version gave status ${rc} and '${out}'")
+  file(READ ${man_page} gzip_header LIMIT 10 HEX)
+  if(NOT gzip_header MATCHES "^1f8b08000000000002")
+    message(FATAL_ERROR "${man_page} is not compressed with gzip -9n: its header is ${gzip_header}")
+  endif()
+  execute_process(COMMAND ${GZIP} -dc ${man_page} OUTPUT_FILE ${pages}/${tool}.1
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip -dc ${man_page}: ${rc}")
+  endif()
+  set(is_tool OFF)
+  if(tool IN_LIST TOOLS)
+    set(is_tool ON)
+    execute_process(COMMAND ${PREFIX}/bin/${tool} --version RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE out)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^${tool} \\(recio tools\\) ${version_pattern}\n")
+      message(FATAL_ERROR "${tool} --version gave status ${rc} and '${out}'")
+    endif()
   endif()
 
   # The man page carries the version, has no placeholder left, and names the options,
   # the files and the exit statuses that --help names.
-  file(READ ${man_page} page)
-  if(NOT page MATCHES "^\\.TH [A-Z]+ 1 \"[^\"]*\" \"recio tools ${version_pattern}\"")
+  file(READ ${pages}/${tool}.1 page)
+  string(TOUPPER "${tool}" title)
+  if(NOT page MATCHES "^\\.TH ${title} 1 \"[^\"]*\" \"recio tools ${version_pattern}\"")
     string(REGEX MATCH "^[^\n]*" th "${page}")
     message(FATAL_ERROR "man page of ${tool}: the title line is '${th}', not of version ${VERSION}")
   endif()
@@ -71,7 +94,7 @@ foreach(tool ${TOOLS})
   string(REGEX MATCHALL "(^|[ ,])--?[A-Za-z][a-z]*" help_options "${help}")
   list(TRANSFORM help_options REPLACE "^[ ,]" "")
   list(REMOVE_DUPLICATES help_options)
-  if(NOT help_options MATCHES "--version")
+  if(NOT help_options MATCHES "--help" OR (is_tool AND NOT help_options MATCHES "--version"))
     message(FATAL_ERROR "no options found in the help of ${tool}: '${help}'")
   endif()
   foreach(option IN LISTS help_options)
@@ -106,14 +129,19 @@ foreach(tool ${TOOLS})
       message(FATAL_ERROR "${tool} --help names the status ${n}; the EXIT STATUS of its man page does not")
     endif()
   endforeach()
-  # The sections a user looks for, and the other three programs under SEE ALSO.
+  # The sections a user looks for, and under SEE ALSO the other three programs (a
+  # generator's: the program that reads what it writes).
   man_section("${page}" "EXAMPLES" examples)
   man_section("${page}" "SEE ALSO" see_also)
-  foreach(other ${TOOLS})
-    if(NOT other STREQUAL tool AND NOT see_also MATCHES "\\.BR ${other} \\(1\\)")
-      message(FATAL_ERROR "SEE ALSO of ${tool}.1 does not name ${other}(1)")
-    endif()
-  endforeach()
+  if(is_tool)
+    foreach(other ${TOOLS})
+      if(NOT other STREQUAL tool AND NOT see_also MATCHES "\\.BR ${other} \\(1\\)")
+        message(FATAL_ERROR "SEE ALSO of ${tool}.1 does not name ${other}(1)")
+      endif()
+    endforeach()
+  elseif(NOT see_also MATCHES "\\.BR (${TOOLS_PATTERN}) \\(1\\)")
+    message(FATAL_ERROR "SEE ALSO of ${tool}.1 names none of the programs")
+  endif()
 
   if(MAN)
     execute_process(COMMAND ${MAN} -l --warnings ${man_page}
@@ -124,8 +152,7 @@ foreach(tool ${TOOLS})
   endif()
 endforeach()
 
-# README, NEWS and LICENSE, and every file of examples/ but its build rules, byte for byte;
-# nothing else (no build output) among the installed examples.
+# README, NEWS and LICENSE in the documentation directory, byte for byte.
 set(doc ${PREFIX}/${DOCDIR})
 foreach(f README.md NEWS.md LICENSE)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/${f} ${doc}/${f}
@@ -134,28 +161,41 @@ foreach(f README.md NEWS.md LICENSE)
     message(FATAL_ERROR "${f} is not installed as ${doc}/${f}")
   endif()
 endforeach()
-file(GLOB_RECURSE sample_files RELATIVE ${SOURCE_DIR}/examples ${SOURCE_DIR}/examples/*)
-file(GLOB_RECURSE installed_samples RELATIVE ${doc}/examples ${doc}/examples/*)
-list(FILTER sample_files EXCLUDE REGEX "(^|/)CMakeLists\\.txt$")
-list(SORT sample_files)
-list(SORT installed_samples)
-if(NOT sample_files STREQUAL installed_samples)
-  message(FATAL_ERROR "examples installed: '${installed_samples}'; in the sources: '${sample_files}'")
-endif()
-foreach(f IN LISTS sample_files)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/examples/${f}
-                          ${doc}/examples/${f} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "examples/${f} differs from its installed copy")
+
+# The kit in KITDIR, outside the documentation: examples/ (the sample data and the scripts
+# that run the programs on it) and calibration/, each file as in the sources and nothing
+# else (no build rules, no generator sources, no build output); the scripts runnable.
+# kit_files(<source dir> <installed dir> <exclude regex>)
+function(kit_files from to exclude)
+  file(GLOB_RECURSE wanted RELATIVE ${from} ${from}/*)
+  file(GLOB_RECURSE installed RELATIVE ${to} ${to}/*)
+  list(FILTER wanted EXCLUDE REGEX "${exclude}")
+  list(SORT wanted)
+  list(SORT installed)
+  if(NOT wanted STREQUAL installed)
+    message(FATAL_ERROR "installed in ${to}: '${installed}'; from ${from}: '${wanted}'")
   endif()
-  # The scripts stay runnable.
-  if(f MATCHES "\\.sh$")
-    execute_process(COMMAND test -x ${doc}/examples/${f} RESULT_VARIABLE rc)
+  foreach(f IN LISTS wanted)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${from}/${f} ${to}/${f}
+                    RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "examples/${f} is installed without its execute permission")
+      message(FATAL_ERROR "${from}/${f} differs from its installed copy")
     endif()
-  endif()
-endforeach()
+    file(READ ${to}/${f} start LIMIT 2 HEX)
+    execute_process(COMMAND test -x ${to}/${f} RESULT_VARIABLE rc)
+    if(start STREQUAL "2321" AND NOT rc EQUAL 0) # "#!"
+      message(FATAL_ERROR "${to}/${f} is a script installed without its execute permission")
+    elseif(NOT start STREQUAL "2321" AND rc EQUAL 0)
+      message(FATAL_ERROR "${to}/${f} is installed executable, though it is no script")
+    endif()
+  endforeach()
+endfunction()
+kit_files(${SOURCE_DIR}/examples ${PREFIX}/${KITDIR}/examples
+          "(^|/)CMakeLists\\.txt$|\\.cpp$|\\.h$|^calibration/")
+kit_files(${SOURCE_DIR}/examples/calibration ${PREFIX}/${KITDIR}/calibration "^$")
+if(EXISTS ${doc}/examples)
+  message(FATAL_ERROR "${doc}/examples is installed: the kit belongs in ${KITDIR}")
+endif()
 
 # A stripped installation keeps the routine names of the failure trace: they come from the
 # dynamic symbol table in memory, which `strip` leaves, not from the symbol table it
@@ -184,7 +224,7 @@ foreach(installed ${PREFIX} ${stripped})
   endif()
   list(APPEND traces "${trace}")
 endforeach()
-file(REMOVE_RECURSE ${run_dir} ${stripped})
+file(REMOVE_RECURSE ${run_dir} ${stripped} ${pages})
 list(GET traces 0 trace)
 list(GET traces 1 stripped_trace)
 if(NOT trace STREQUAL stripped_trace)

@@ -6,17 +6,25 @@
 # One run directory per task of a Slurm job array.
 #
 #   sbatch --array=1-N slurm_array.sh RUN_LIST STEPS STATUS_DIR
+#   sbatch --array=0-M slurm_array.sh RUN_LIST STEPS STATUS_DIR      (M = N - 1)
 #
 # or with RUN_LIST, STEPS and STATUS_DIR in the environment (arguments win). By hand,
 # without Slurm:  SLURM_ARRAY_TASK_ID=3 bash slurm_array.sh RUN_LIST STEPS STATUS_DIR
 #
-# RUN_LIST    a file of run directories, one a line; task N runs line N (N from 1), so
-#             N is `wc -l < RUN_LIST`. Relative directories are taken from the directory
-#             the job was submitted from (where Slurm starts the script).
+# RUN_LIST    a file of run directories, one a line, N lines. Task numbers count from 1
+#             (task K runs line K, --array=1-N) or from 0 (task K runs line K + 1,
+#             --array=0-M): from 0 when TASK_BASE=0 or when the job's array starts at
+#             task 0 (SLURM_ARRAY_TASK_MIN=0) and TASK_BASE is not set; from 1 otherwise.
+#             To run again some tasks of an array that counts from 0, export TASK_BASE=0
+#             (sbatch --array=3,7 --export=ALL,TASK_BASE=0 ...). Relative directories are
+#             taken from the directory the job was submitted from (where Slurm starts the
+#             script).
 # STEPS       either tools to run in order with -C DIR, from pellarin, kestrovan and ombrel
 #             (e.g. "pellarin kestrovan ombrel"; ombrel's listing echo goes to
 #             DIR/ombrel.log), or the path of forward_run.sh (run as `bash PATH DIR`; export
-#             MODEL_COMMAND for it). The tools come from PATH or RECIO_BIN.
+#             MODEL_COMMAND for it). The tools come from RECIO_BIN, else from the
+#             installation this script belongs to when it runs where it is installed (by
+#             hand; sbatch runs a copy of it), else from PATH.
 # STATUS_DIR  where each task writes task_<N>.status, one line:
 #               <N> <dir> <status> <failed step, or ok>
 #             and task_<N>.log, what the steps wrote on standard error (and standard
@@ -25,7 +33,7 @@
 # Before the tools run, the outputs of those tools that a previous run left are removed,
 # as forward_run.sh does. The exit status is that of the failed step (0 when all
 # succeeded), so Slurm marks the task FAILED too; 2 for a usage error, 127 for a tool that
-# is not found.
+# is not found; forward_run.sh's 65 for an unfit input (the step named "inputs").
 set -eu
 
 me=slurm_array.sh
@@ -67,14 +75,28 @@ if [ ! -f "$run_list" ]; then
   echo "$me: no run list $run_list" >>"$log"
   finish 2 - usage
 fi
-if [ "$task" -eq 0 ]; then
-  echo "$me: tasks count from 1 (task N runs line N of $run_list)" >>"$log"
+base=${TASK_BASE:-}
+if [ -z "$base" ]; then
+  base=1
+  [ "${SLURM_ARRAY_TASK_MIN:-}" != 0 ] || base=0
+fi
+case $base in
+0 | 1) ;;
+*)
+  echo "$me: TASK_BASE is '$base': tasks count from 0 or from 1" >>"$log"
+  finish 2 - usage
+  ;;
+esac
+if [ "$task" -lt "$base" ]; then
+  echo "$me: tasks count from 1 here (task N runs line N of $run_list); for an array" \
+    "from 0 (--array=0-M), set TASK_BASE=0" >>"$log"
   finish 2 - usage
 fi
-dir=$(sed -n "${task}p" -- "$run_list")
+line=$((10#$task + 1 - base))
+dir=$(sed -n "${line}p" -- "$run_list")
 dir=${dir%$'\r'}
 if [ -z "$dir" ]; then
-  echo "$me: $run_list has no run directory on line $task" >>"$log"
+  echo "$me: $run_list has no run directory on line $line (task $task, counting from $base)" >>"$log"
   finish 2 - usage
 fi
 if [ ! -d "$dir" ]; then
@@ -95,6 +117,8 @@ if [ ${#words[@]} -eq 1 ] && [ -f "${words[0]}" ]; then
   bash "${words[0]}" "$dir" >>"$log" 2>&1 || status=$?
   [ "$status" -eq 0 ] && finish 0 "$dir" ok
   failed=$(sed -n 's/^forward_run\.sh: step \([^ ]*\) failed.*/\1/p' "$log" | tail -n 1)
+  # 65: an input was unfit, and no step ran.
+  [ -n "$failed" ] || [ "$status" -ne 65 ] || failed=inputs
   finish "$status" "$dir" "${failed:-${words[0]##*/}}"
 fi
 
@@ -124,9 +148,16 @@ for t in "${words[@]}"; do
   done
 done
 [ -z "$left" ] || finish 1 "$dir" "$left"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+installed_bin=
+if [[ $here == */share/recio-tools/calibration ]]; then
+  installed_bin=${here%/share/recio-tools/calibration}/bin
+fi
 for t in "${words[@]}"; do
   if [ -n "${RECIO_BIN:-}" ]; then
     path=$RECIO_BIN/$t
+  elif [ -n "$installed_bin" ] && [ -x "$installed_bin/$t" ]; then
+    path=$installed_bin/$t
   else
     path=$(command -v "$t") || path=
   fi

@@ -4,9 +4,12 @@
 #
 #   calibration_test.sh PART TOOLS_DIR SOURCE_DIR GEN_BIGTRN WORK_DIR
 #
-# PART: syntax, shellcheck, forward, failures, parallel or slurm. Exit status 0 when every
-# check of the part holds, 1 when one does not, 77 (skipped) when the part cannot run
-# here, with the reason on standard output.
+# PART: syntax, shellcheck, inputs, forward, failures, parallel, slurm, or installed.
+# SOURCE_DIR is the source tree, or for `installed` the prefix of an installation, whose
+# kit (PREFIX/share/recio-tools) is then run with nothing of a build tree on PATH and
+# RECIO_BIN unset, so that the scripts find the installation's own programs. Exit status 0
+# when every check of the part holds, 1 when one does not, 77 (skipped) when the part
+# cannot run here, with the reason on standard output.
 set -eu
 
 usage="usage: calibration_test.sh PART TOOLS_DIR SOURCE_DIR GEN_BIGTRN WORK_DIR"
@@ -20,8 +23,13 @@ source_dir=$(cd "$3" && pwd)
 gen_bigtrn=$4
 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-kit=$source_dir/examples/calibration
-samples=$source_dir/examples
+if [ "$part" = installed ]; then
+  kit=$source_dir/share/recio-tools/calibration
+  samples=$source_dir/share/recio-tools/examples
+else
+  kit=$source_dir/examples/calibration
+  samples=$source_dir/examples
+fi
 stand_in=$here/stand_in_model.sh
 
 bad=0
@@ -389,13 +397,16 @@ part_forward() {
 # A failed step: status, the step named, and no output of the earlier run left behind.
 # name | status | words on standard error | the outputs afterwards (see outputs_after_failure)
 failure_cases=(
-  "tvalues_short|24|step pellarin failed (status 24)|N A A A A A A"
-  "tvalues_text|59|step pellarin failed (status 59)|N A A A A A A"
-  "tvalues_missing|29|step pellarin failed (status 29)|A A A A A A A"
+  "tvalues_short|65|TValues.dat has 2 records, not three|A A A A A A A"
+  "tvalues_text|65|TValues.dat record 2: \"abc\" is not a number|A A A A A A A"
+  "tvalues_comma|65|TValues.dat record 1: \"8,5\" is not one number (a decimal comma?)|A A A A A A A"
+  "tvalues_missing|65|TValues.dat is missing in|A A A A A A A"
   "model_fails|3|step model failed (status 3)|F A A A A A A"
   "model_writes_nothing|1|the model exited 0 but wrote no bigtrn.hds|F A A A A A A"
   "heads_short|24|step kestrovan failed (status 24)|F F F F N A A"
   "flow_not_number|59|step ombrel failed (status 59)|F P F F P A N"
+  "flow_empty|65|flowrightface.dat in|F P F F P A A"
+  "listing_missing|65|flowfrontface.dat is missing in|A A A - A A A"
   "no_model_command|2|MODEL_COMMAND is not set|A A A A A A A"
   "tool_missing|127|step pellarin failed (status 127)|A A A A A A A"
   "output_not_removable|1|cannot remove Kestrovan.out|A A A A - A A"
@@ -420,11 +431,18 @@ part_failures() {
     case $name in
     tvalues_short) printf '1.0\n2.0\n' >"$dir/TValues.dat" ;;
     tvalues_text) printf '1.0\nabc\n3.0\n' >"$dir/TValues.dat" ;;
+    tvalues_comma) printf '8,5\n2.0\n3.0\n' >"$dir/TValues.dat" ;;
     tvalues_missing) rm "$dir/TValues.dat" ;;
     model_fails) echo fail >"$dir/stand_in.fault" ;;
     model_writes_nothing) echo nothing >"$dir/stand_in.fault" ;;
     heads_short) echo short >"$dir/stand_in.fault" ;;
     flow_not_number) echo badflow >"$dir/stand_in.fault" ;;
+    flow_empty) echo emptyflow >"$dir/stand_in.fault" ;;
+    listing_missing)
+      # The listings are inputs here, not the model's outputs; one is gone.
+      rm "$dir/flowfrontface.dat"
+      env_args=(MODEL_OUTPUTS=bigtrn.hds)
+      ;;
     no_model_command) env_args=(-u MODEL_COMMAND) ;;
     tool_missing)
       mkdir -p "$work/no_tools"
@@ -441,8 +459,86 @@ part_failures() {
       cat "$work/logs/$name.err" >&2
       fail "$name: standard error does not say '$words'"
     }
+    # An unfit input is one line that says so, and nothing else.
+    if [ "$want" -eq 65 ] && [ "$(wc -l <"$work/logs/$name.err")" -ne 1 ]; then
+      fail "$name: more than one line on standard error: $(cat "$work/logs/$name.err")"
+    fi
     # shellcheck disable=SC2086 # one letter an output
     outputs_after_failure "$dir" "$earlier" $expect
+  done
+}
+
+# ---------------------------------------------------------------------------------------
+# The parameter file as the check before the tools takes it: what the tools would read as
+# another value than the one written (a decimal comma, a slash, a repeat count, a second
+# value, a logical constant) or could not read at all is refused with status 65 and one
+# line naming the record and its text, before any tool runs; every form of one number the
+# tools read passes, and pellarin then runs (the model here exits 7 at once).
+# TValues.dat (printf format) | status | the line on standard error, after "forward_run.sh: "
+input_cases=(
+  '8,5\n62.5\n0.25\n|65|TValues.dat record 1: "8,5" is not one number (a decimal comma?)'
+  '85.0\n62.5,\n0.25\n|65|TValues.dat record 2: "62.5," is not one number (a comma separates values)'
+  '85.0\n,62.5\n0.25\n|65|TValues.dat record 2: ",62.5" is not one number (a comma separates values)'
+  '85.0\n/\n0.25\n|65|TValues.dat record 2: "/" is not a number (a slash keeps the previous value)'
+  '85.0\n62.5\n3*0.25\n|65|TValues.dat record 3: "3*0.25" is a repeat count, not one number'
+  '85.0 1.0\n62.5\n0.25\n|65|TValues.dat record 1: "85.0 1.0" is not one number (more than one value)'
+  '85.0\nInfinity\n0.25\n|65|TValues.dat record 2: "Infinity" is not a finite number'
+  '85.0\n62.5\n-nan\n|65|TValues.dat record 3: "-nan" is not a finite number'
+  '85.0\n62.5\nT\n|65|TValues.dat record 3: "T" is not a number'
+  "'85.0'\\n62.5\\n0.25\\n|65|TValues.dat record 1: \"'85.0'\" is not a number"
+  '85.0\n62.5\n1.2.5\n|65|TValues.dat record 3: "1.2.5" is not a number'
+  '85.0\n62.5\n2.5E+\n|65|TValues.dat record 3: "2.5E+" is not a number'
+  '1.8e308\n62.5\n0.25\n|65|TValues.dat record 1: "1.8e308" is not a finite number (out of range)'
+  '85.0\n62.5\n-1.7976931348623159D308\n|65|TValues.dat record 3: "-1.7976931348623159D308" is not a finite number (out of range)'
+  '85.0\n \t\n0.25\n|65|TValues.dat record 2 is blank'
+  '85.0\n62.5\n|65|TValues.dat has 2 records, not three (kx_42_12, kx_42_13, kx_43_12)'
+  '|65|TValues.dat has 0 records, not three (kx_42_12, kx_42_13, kx_43_12)'
+  '85.0\n62.5\n0.25\n7.0\n|65|TValues.dat record 4: "7.0" is a record too many (three values, one a record)'
+  '85.0\n62.5\n0.25\n\n|65|TValues.dat record 4: "" is a record too many (three values, one a record)'
+  '1.5D1\r\n6.25q1\r\n2.5-1|7|step model failed (status 7) in'
+  ' \t+85\t\n.625E2 \n25.E-2\n|7|step model failed (status 7) in'
+  '1.7976931348623157e308\n1E\n0.00000000000000000000000000025e27\n|7|step model failed (status 7) in'
+)
+
+part_inputs() {
+  local entry content want line dir=$work/inputs n=0 got
+  for entry in "${input_cases[@]}"; do
+    n=$((n + 1))
+    content=${entry%%|*}
+    entry=${entry#*|}
+    want=${entry%%|*}
+    line=${entry#*|}
+    new_run_dir "$dir"
+    # An earlier round's results, which a refused round must not leave behind.
+    printf 'stale\r\n' >"$dir/hcond3.ref"
+    printf 'stale\r\n' >"$dir/Kestrovan.out"
+    # shellcheck disable=SC2059 # the case's content is a printf format
+    printf "$content" >"$dir/TValues.dat"
+    forward "$dir" MODEL_COMMAND='exit 7'
+    got=$(cat "$work/logs/inputs.err")
+    if [ "$status" -ne "$want" ]; then
+      fail "input case $n ($content): status $status, not $want: $got"
+    elif [ "$want" -eq 65 ]; then
+      [ "$got" = "forward_run.sh: $line" ] || fail "input case $n ($content): '$got', not '$line'"
+      [ ! -e "$dir/hcond3.ref" ] || fail "input case $n ($content): hcond3.ref is there"
+    else
+      [[ "$got" == *"forward_run.sh: $line"* ]] || fail "input case $n ($content): '$got'"
+      if [ ! -f "$dir/hcond3.ref" ] || grep -q stale "$dir/hcond3.ref"; then
+        fail "input case $n ($content): pellarin wrote no hcond3.ref"
+      fi
+    fi
+    [ ! -e "$dir/Kestrovan.out" ] || fail "input case $n ($content): the earlier Kestrovan.out is left"
+  done
+
+  # The limit of the range is pellarin's own: what the check refuses as out of range the
+  # tool refuses too (64), and the largest value the check passes it reads.
+  for entry in "1.8e308 64" "-1.7976931348623159D308 64" "1.7976931348623157e308 0" \
+    "1.797693134862315807937e308 0"; do
+    new_run_dir "$dir"
+    printf '%s\n62.5\n0.25\n' "${entry% *}" >"$dir/TValues.dat"
+    status=0
+    (cd "$dir" && "$tools_dir/pellarin") >/dev/null 2>&1 || status=$?
+    [ "$status" -eq "${entry#* }" ] || fail "pellarin on ${entry% *}: status $status, not ${entry#* }"
   done
 }
 
@@ -452,8 +548,8 @@ part_failures() {
 # directory number | how it is broken | the status its run must end with | the outputs
 # afterwards (see outputs_after_failure; the parameters are those of the first pass)
 broken_dirs=(
-  "07|tvalues_short|24|N A A A A A A"
-  "13|tvalues_text|59|N A A A A A A"
+  "07|tvalues_short|65|A A A A A A A"
+  "13|tvalues_text|65|A A A A A A A"
   "21|fail|3|P A A A A A A"
   "34|short|24|P P P P N A A"
   "42|badflow|59|P P P P P A N"
@@ -539,10 +635,76 @@ part_parallel() {
   # Each run's standard error comes out tagged with its directory.
   grep -q "^$work/run_21	.*step model failed (status 3)" "$work/logs/parallel_2.out" ||
     fail "parallel's output does not tag run_21's failure"
+
+  # The broken runs mended, parallel's --resume-failed runs them again, and only them.
+  for entry in "${broken_dirs[@]}"; do
+    IFS='|' read -r num how want expect <<<"$entry"
+    rm -f "$work/run_$num/stand_in.fault"
+    fill_params "$work/run_$num" $((10#$num % 3))
+  done
+  status=0
+  bash "$kit/run_parallel.sh" "$list" "$work/joblog_2.txt" 8 -- --resume-failed \
+    >"$work/logs/parallel_3.out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "run_parallel.sh -- --resume-failed: status $status"
+  got=$(joblog_statuses "$work/joblog_2.txt" | awk '$2 == 0 { print $1 }' | sort | uniq -c |
+    awk '$1 != 1 { print $2 }' | paste -sd ' ')
+  [ -z "$got" ] || fail "after --resume-failed, runs with more than one success: $got"
+  [ "$(($(wc -l <"$work/joblog_2.txt") - 1))" -eq $((50 + ${#broken_dirs[@]})) ] ||
+    fail "--resume-failed ran $(($(wc -l <"$work/joblog_2.txt") - 51)) runs, not ${#broken_dirs[@]}"
+  for entry in "${broken_dirs[@]}"; do
+    IFS='|' read -r num how want expect <<<"$entry"
+    same_outputs "$work/run_$num" "$work/ref_$((10#$num % 3))"
+  done
+
+  # A model that fails its first try: a run of it fails, and passes with --retries 2.
+  printf '%s\n' "$work/run_05" >"$work/flaky.txt"
+  echo flaky >"$work/run_05/stand_in.fault"
+  rm -f "$work/run_05/stand_in.tried"
+  status=0
+  bash "$kit/run_parallel.sh" "$work/flaky.txt" "$work/joblog_4.txt" 1 >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "the flaky run without retries: status $status, not 1"
+  rm -f "$work/run_05/stand_in.tried"
+  status=0
+  bash "$kit/run_parallel.sh" "$work/flaky.txt" "$work/joblog_5.txt" 1 -- --retries 2 \
+    >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "the flaky run with -- --retries 2: status $status, not 0"
+  same_outputs "$work/run_05" "$work/ref_2"
+
+  # --halt now,fail=1: the first failure ends the batch; no later run starts.
+  echo fail >"$work/run_01/stand_in.fault"
+  printf '%s\n' "$work/run_01" "$work/run_02" "$work/run_03" >"$work/halt.txt"
+  status=0
+  bash "$kit/run_parallel.sh" "$work/halt.txt" "$work/joblog_6.txt" 1 -- --halt now,fail=1 \
+    >/dev/null 2>&1 || status=$?
+  [ "$status" -ne 0 ] || fail "run_parallel.sh -- --halt now,fail=1 with a failing first run: status 0"
+  [ "$(joblog_statuses "$work/joblog_6.txt")" = "run_01 3 0" ] ||
+    fail "--halt now,fail=1 ran: $(joblog_statuses "$work/joblog_6.txt")"
+
+  # A usage error of the script itself.
+  status=0
+  bash "$kit/run_parallel.sh" "$list" a 8 extra >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "run_parallel.sh with four operands: status $status, not 2"
 }
 
 # ---------------------------------------------------------------------------------------
 # slurm_array.sh by hand: the task id set as Slurm sets it, then the status lines.
+
+# slurm_task WANT STATUS_DIR [VAR=VALUE...]: runs the task of WANT, the status line it must
+# write ("<task> <dir> <status> <step>"), with forward_run.sh as the step and the
+# environment given; checks the line and the exit status.
+slurm_task() {
+  local want=$1 dir=$2 id got line
+  shift 2
+  id=${want%% *}
+  status=0
+  env SLURM_ARRAY_TASK_ID="$id" "$@" bash "$kit/slurm_array.sh" runs.txt "$kit/forward_run.sh" \
+    "$dir" >/dev/null 2>&1 || status=$?
+  got=$(cat "$dir/task_$id.status" 2>/dev/null || true)
+  [ "$got" = "$want" ] || fail "task $id ($*): status line '$got', not '$want'"
+  line=${want#* * }
+  [ "$status" -eq "${line%% *}" ] || fail "task $id ($*): exit status $status"
+}
+
 part_slurm() {
   local id want got line d f direct_run_tools
   make_heads
@@ -558,21 +720,14 @@ part_slurm() {
   printf 's1\ns2\ns3\nno_such_dir\n' >runs.txt
 
   # forward_run.sh as the step, the inputs as arguments.
-  for want in "1 s1 0 ok" "2 s2 0 ok" "3 s3 59 pellarin" "4 no_such_dir 2 usage" \
+  for want in "1 s1 0 ok" "2 s2 0 ok" "3 s3 65 inputs" "4 no_such_dir 2 usage" \
     "5 - 2 usage" "0 - 2 usage"; do
-    id=${want%% *}
-    status=0
-    SLURM_ARRAY_TASK_ID=$id bash "$kit/slurm_array.sh" runs.txt "$kit/forward_run.sh" status \
-      >/dev/null 2>&1 || status=$?
-    got=$(cat "status/task_$id.status" 2>/dev/null || true)
-    [ "$got" = "$want" ] || fail "task $id: status line '$got', not '$want'"
-    line=${want#* * }
-    [ "$status" -eq "${line%% *}" ] || fail "task $id: exit status $status"
+    slurm_task "$want" status
   done
   same_outputs s1 "$work/ref_0"
   same_outputs s2 "$work/ref_1"
-  grep -q 'step pellarin failed (status 59)' status/task_3.log ||
-    fail "task 3: its log lacks the failure"
+  grep -qF 'TValues.dat record 2: "abc" is not a number' status/task_3.log ||
+    fail "task 3: its log lacks the reason"
 
   # Task 3 again after the fix: its one line says so.
   fill_params s3 2
@@ -583,6 +738,18 @@ part_slurm() {
   got=$(cat status/*.status | sort -n | paste -sd '|')
   [ "$got" = "0 - 2 usage|1 s1 0 ok|2 s2 0 ok|3 s3 0 ok|4 no_such_dir 2 usage|5 - 2 usage" ] ||
     fail "collected status lines: $got"
+
+  # An array that counts from 0: task K runs line K + 1, whether the array says so
+  # (SLURM_ARRAY_TASK_MIN=0) or TASK_BASE=0 does (some tasks of it run again).
+  rm -rf status0
+  for want in "0 s1 0 ok" "1 s2 0 ok" "2 s3 0 ok" "3 no_such_dir 2 usage" "4 - 2 usage"; do
+    slurm_task "$want" status0 SLURM_ARRAY_TASK_MIN=0
+  done
+  same_outputs s3 "$work/ref_2"
+  slurm_task "2 s3 0 ok" status0 TASK_BASE=0 SLURM_ARRAY_TASK_MIN=2
+  slurm_task "2 s2 0 ok" status0 TASK_BASE=1 SLURM_ARRAY_TASK_MIN=0
+  slurm_task "2 - 2 usage" status0 TASK_BASE=2
+  slurm_task "0 - 2 usage" status0 TASK_BASE=1
 
   # The tools as the steps, the inputs in the environment; the head file and the flow
   # listings already in place, as after a model run.
@@ -635,13 +802,32 @@ part_slurm() {
   fi
 }
 
+# ---------------------------------------------------------------------------------------
+# The kit of an installation, as a user has it: the whole loop (the template filled, the
+# forward run, the observations read back through the instruction files) and the failed
+# rounds, none of which leaves an earlier round's result behind; the programs are those of
+# the installation, found by the scripts themselves: RECIO_BIN is unset and PATH holds the
+# system's directories only.
+part_installed() {
+  [ -x "$kit/forward_run.sh" ] || { echo "FAIL: no installed kit in $kit" >&2; exit 1; }
+  unset RECIO_BIN
+  export PATH=/usr/bin:/bin
+  if command -v pellarin >/dev/null; then
+    echo "note: $(command -v pellarin) is on PATH; the runs still use the kit's own programs"
+  fi
+  part_forward
+  part_failures
+}
+
 case $part in
 syntax) part_syntax ;;
 shellcheck) part_shellcheck ;;
+inputs) part_inputs ;;
 forward) part_forward ;;
 failures) part_failures ;;
 parallel) part_parallel ;;
 slurm) part_slurm ;;
+installed) part_installed ;;
 *)
   echo "$usage" >&2
   exit 2

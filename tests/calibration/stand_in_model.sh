@@ -12,6 +12,9 @@
 #   nothing  exits 0 and writes nothing
 #   short    writes a head file of 10 records, which ends before the step kestrovan needs
 #   badflow  writes a front listing whose fifth line holds a value that is not a number
+#   emptyflow writes an empty right listing
+#   flaky    exits 3 and writes nothing the first time (it leaves stand_in.tried), then
+#            runs as the model does
 set -eu
 : "${STAND_IN_HEADS:?the head file to hand out}" "${STAND_IN_LISTINGS:?the sample listings}"
 
@@ -25,6 +28,13 @@ fail)
   exit 3
   ;;
 nothing) exit 0 ;;
+flaky)
+  if [ ! -e stand_in.tried ]; then
+    : >stand_in.tried
+    echo "stand-in model: failing this first time, as stand_in.fault asks" >&2
+    exit 3
+  fi
+  ;;
 esac
 if [ ! -f hcond3.ref ]; then
   echo "stand-in model: no hcond3.ref" >&2
@@ -45,7 +55,11 @@ scaled() {
 bad_line=0
 [ "$fault" != badflow ] || bad_line=5
 scaled "$STAND_IN_LISTINGS/flowfrontface.dat" "$k_front" "$bad_line" >flowfrontface.dat
-scaled "$STAND_IN_LISTINGS/flowrightface.dat" "$k_right" >flowrightface.dat
+if [ "$fault" = emptyflow ]; then
+  : >flowrightface.dat
+else
+  scaled "$STAND_IN_LISTINGS/flowrightface.dat" "$k_right" >flowrightface.dat
+fi
 
 # Never written through: an old bigtrn.hds may be a link to STAND_IN_HEADS itself.
 rm -f bigtrn.hds
