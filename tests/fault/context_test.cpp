@@ -142,6 +142,12 @@ ChildSetup stdout_closed() {
   return s;
 }
 
+ChildSetup stderr_on_stdout() {
+  ChildSetup s;
+  s.stderr_to_stdout = true;
+  return s;
+}
+
 ChildSetup stderr_closed() {
   ChildSetup s;
   s.close_stderr = true;
@@ -896,6 +902,14 @@ TEST(ContextLine, Quellbarn) {
        .status = 0,
        .out = quellbarn_transcript,
        .after = {{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}}},
+      // 2>&1: the console's last line is ended before the context line follows it.
+      {.what = "standard error on standard output after a bad header",
+       .given = {{"in.dat", "3.0 2\n"}},
+       .input = names,
+       .setup = stderr_on_stdout(),
+       .status = 1,
+       .out = read_error + "quellbarn: in.dat record 1: \"3.0\" is not an integer\n",
+       .after = {{"in.dat", "3.0 2\n"}}},
       {.what = "a last name without LF keeps its final CR",
        .given = inputs,
        .input = "in.dat\r",

@@ -58,7 +58,8 @@ struct ChildSetup {
   bool close_stdout = false;
   bool close_stderr = false;
   bool stdout_to_null = false;
-  bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
+  bool stderr_to_stdout = false; ///< standard error is standard output's file (2>&1)
+  bool unprivileged = false;     ///< run as user and group 65534, so permission bits apply
   /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
   std::string asan_options;
 };
@@ -93,6 +94,7 @@ inline void apply_child_setup() {
     if (null < 0 || ::dup2(null, 1) < 0) ::_exit(126);
     ::close(null);
   }
+  if (c.stderr_to_stdout && ::dup2(1, 2) < 0) ::_exit(126);
   if (c.close_stdin) ::close(0);
   if (c.close_stdout) ::close(1);
   if (c.close_stderr) ::close(2);

@@ -67,7 +67,9 @@ Unit& connect_standard(int number) {
   }
 }
 
-// Writes the owed console line end, if any, ignoring a refusal: used on the way out.
+// Writes the owed console line end, if any, ignoring a refusal: used on the way out, and
+// before anything goes to standard error, so that where standard output and standard error
+// are one file, pipe or terminal, what goes there starts on a line of its own.
 void settle_line_end_quietly() noexcept {
   if (!state().line_end_owed) return;
   state().line_end_owed = false;
@@ -87,8 +89,7 @@ void settle_line_end_quietly() noexcept {
 // the words of `context` for what caused it.
 [[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where,
                            std::string_view context = {}) {
-  // At a terminal the diagnostic starts on a line of its own.
-  if (state().terminal) settle_line_end_quietly();
+  settle_line_end_quietly();
   std::string text = diagnostic_text(number, unit, detail);
   text += console_line_end;
   text += location_line(where);
@@ -100,7 +101,7 @@ void settle_line_end_quietly() noexcept {
 
 // Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
 [[noreturn]] void no_area(std::uint64_t required_bytes) {
-  if (state().terminal) settle_line_end_quietly();
+  settle_line_end_quietly();
   std::string text = no_area_text(state().used_bytes, required_bytes);
   text += console_line_end;
   if (!write_to_terminal_device(text)) write_stderr(text);
@@ -331,10 +332,6 @@ int run_program(int (*main_routine)(), Where where) {
     if (unit_table().find(n) == nullptr) connect_standard(n);
 
   const int status = main_routine();
-  // A run that ends with a status other than 0 after a condition it handled itself
-  // says what that condition was, last on standard error.
-  if (status != 0) write_stderr(context_line(state().handed_back));
-
   for (int n : unit_table().numbers())
     if (!is_standard(n)) close_unit(n, where);
   if (Unit* out = unit_table().find(output_unit); out != nullptr && state().line_end_owed) {
@@ -343,6 +340,10 @@ int run_program(int (*main_routine)(), Where where) {
     if (!e) e = out->flush();
     if (e) refused(*out, e, where);
   }
+  // A run that ends with a status other than 0 after a condition it handled itself
+  // says what that condition was, last on standard error, after the console's last line
+  // has been ended.
+  if (status != 0) write_stderr(context_line(state().handed_back));
   for (int n : unit_table().numbers()) close_unit(n, where);
   return status;
 }
