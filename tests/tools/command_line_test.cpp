@@ -35,31 +35,48 @@ void fill_run_directory(const TempDir& dir) {
     dir.write(name, std::string("earlier content of ") + name + "\n");
 }
 
+// The environments a command line is read in: as it comes, and with the variable that
+// makes some option parsers stop at the first operand. The line is read the same in both.
+struct Environment {
+  const char* name;
+  void (*set)(); ///< run in the child before exec
+};
+const Environment environments[] = {
+    {"", [] { ::unsetenv("POSIXLY_CORRECT"); }},
+    {"POSIXLY_CORRECT=1 ", [] { ::setenv("POSIXLY_CORRECT", "1", 1); }},
+};
+
 // The help text wins wherever --help stands, and so does --version over everything but
 // --help: both answer on standard output with status 0 and touch no file.
 TEST(CommandLine, HelpDescribesTheJobOnStandardOutput) {
   const std::vector<std::vector<std::string>> asking = {{"--help"},
                                                         {"--help", "extra"},
+                                                        {"extra", "--help"},
+                                                        {"--he"},
                                                         {"--version", "--help"},
                                                         {"--verbose", "--help"},
-                                                        {"-C", "nowhere", "--help"}};
+                                                        {"-C", "nowhere", "--help"},
+                                                        {"-C", "", "--help"}};
   for (const std::string& tool : tools) {
-    for (const auto& args : asking) {
-      SCOPED_TRACE(tool + " " + args.front() + " ... (" + std::to_string(args.size()) + ")");
-      TempDir dir;
-      fill_run_directory(dir);
-      const auto before = contents(dir);
-      const auto r =
-          tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", args);
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.out.rfind("Usage: " + tool + " [OPTION]...\n", 0), 0u) << r.out;
-      EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("  -C, --directory=DIR"), std::string::npos) << r.out;
-      // It ends with where to report bugs.
-      const std::string last = tool_run::lines_after_last_newline(r.out);
-      EXPECT_EQ(last.rfind("Report bugs to ", 0), 0u) << r.out;
-      EXPECT_EQ(contents(dir), before);
+    for (const Environment& env : environments) {
+      for (const auto& args : asking) {
+        SCOPED_TRACE(env.name + tool + " " + args.front() + " ... (" + std::to_string(args.size()) +
+                     ")");
+        TempDir dir;
+        fill_run_directory(dir);
+        const auto before = contents(dir);
+        const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n",
+                                     args, env.set);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("Usage: " + tool + " [OPTION]...\n", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Exit status"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  -C, --directory=DIR"), std::string::npos) << r.out;
+        // It ends with where to report bugs.
+        const std::string last = tool_run::lines_after_last_newline(r.out);
+        EXPECT_EQ(last.rfind("Report bugs to ", 0), 0u) << r.out;
+        EXPECT_EQ(contents(dir), before);
+      }
     }
   }
 }
@@ -69,17 +86,18 @@ TEST(CommandLine, VersionNamesTheToolTheKitVersionCopyrightAndLicence) {
       "^[a-z]+ \\(recio tools\\) [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) [0-9]{4} .+\n"
       "License MIT: .+\n$");
   for (const std::string& tool : tools) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--version"}, {"extra", "--version"}}) {
-      SCOPED_TRACE(tool);
-      TempDir dir;
-      const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "", args);
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_TRUE(std::regex_match(r.out, version_text)) << r.out;
-      EXPECT_EQ(r.out.rfind(tool + " ", 0), 0u) << r.out;
-      EXPECT_TRUE(contents(dir).empty());
-    }
+    for (const Environment& env : environments)
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"--version"}, {"extra", "--version"}, {"--vers"}}) {
+        SCOPED_TRACE(env.name + tool + " " + args.front());
+        TempDir dir;
+        const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "", args, env.set);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::regex_match(r.out, version_text)) << r.out;
+        EXPECT_EQ(r.out.rfind(tool + " ", 0), 0u) << r.out;
+        EXPECT_TRUE(contents(dir).empty());
+      }
   }
 }
 
@@ -99,21 +117,34 @@ TEST(CommandLine, AUsageErrorNamesTheArgumentAndStatusIsTwo) {
       {{"--", "--help"}, "extra operand '--help' (the job takes no arguments)"},
       {{"-C"}, "option requires an argument -- 'C'"},
       {{"--directory"}, "option '--directory' requires an argument"},
+      {{"--he=x"}, "option '--he' doesn't allow an argument"},
+      {{"-xC", "."}, "invalid option -- 'x'"},
       {{"-C", "no such directory"}, "cannot run in 'no such directory': No such file or directory"},
+      {{"-Cnowhere"}, "cannot run in 'nowhere': No such file or directory"},
+      {{"--dir", "nowhere"}, "cannot run in 'nowhere': No such file or directory"},
+      // An empty directory is no directory: a script whose variable is empty does not run
+      // the job where it was started.
+      {{"-C", ""}, "cannot run in '': No such file or directory"},
+      {{"--directory="}, "cannot run in '': No such file or directory"},
+      {{"-C", ".", "-C", ""}, "cannot run in '': No such file or directory"},
+      // An operand before the options does not end them.
+      {{"extra", "-C", "."}, "extra operand 'extra' (the job takes no arguments)"},
   };
   for (const std::string& tool : tools) {
-    for (const Case& c : refused) {
-      SCOPED_TRACE(tool + " with '" + c.args[0] + "'");
-      TempDir dir;
-      fill_run_directory(dir);
-      const auto before = contents(dir);
-      const auto r =
-          tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n", c.args);
-      EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, tool + ": " + c.why + "\nTry '" + tool + " --help' for more information.\n");
-      EXPECT_EQ(contents(dir), before);
-    }
+    for (const Environment& env : environments)
+      for (const Case& c : refused) {
+        SCOPED_TRACE(env.name + tool + " with '" + c.args[0] + "'");
+        TempDir dir;
+        fill_run_directory(dir);
+        const auto before = contents(dir);
+        const auto r = tool_run::run(tool_run::tool_path(tool), dir.path(), "in.dat\nout.dat\n",
+                                     c.args, env.set);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  tool + ": " + c.why + "\nTry '" + tool + " --help' for more information.\n");
+        EXPECT_EQ(contents(dir), before);
+      }
   }
 }
 
