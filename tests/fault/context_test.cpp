@@ -830,13 +830,21 @@ TEST(ContextLine, Kestrovan) {
                   ": Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", chosen_read ? four_step_output : ""}}},
       // The output is held back to the close: the refused write is its first, and the
-      // earlier output is not cut.
+      // earlier output was cut just before it, where the first record goes.
       {.what = "the write of the output refused",
        .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
        .setup = refusing(refuse(calls, "write", "Kestrovan.out", 1, "ENOSPC")),
        .status = 38,
        .message = severe(38, "error during write", 3, out_path),
        .context = "kestrovan: write Kestrovan.out: No space left on device",
+       .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", ""}}},
+      // The cut before the first write refused: the earlier output stays whole.
+      {.what = "the cut of the earlier output refused",
+       .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
+       .setup = refusing(refuse(calls, "ftruncate", "Kestrovan.out", 1, "EIO")),
+       .status = 38,
+       .message = severe(38, "error during write", 3, out_path),
+       .context = "kestrovan: ftruncate Kestrovan.out: Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}}},
       {.what = "the output opened for reading only",
        .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},

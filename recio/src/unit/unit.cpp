@@ -380,31 +380,34 @@ OsError Unit::flush() {
     record_ends_.clear();
     return write_error_;
   }
+  if (cut_pending_) {
+    // A refused cut writes nothing: the file keeps its older content whole. A file open
+    // for reading only is not cut: the write is refused, and that refusal is the one to
+    // report.
+    cut_pending_ = false;
+    if (OsError e = read_only() ? OsError{} : file_.truncate_at(cut_at_)) {
+      write_error_ = e;
+      out_.clear();
+      record_ends_.clear();
+      return e;
+    }
+  }
   if (!out_.empty()) {
     const std::uint64_t base = position_ - out_.size();
     OsResult r = file_.write_all(out_.data(), out_.size());
     if (r.error) {
       write_error_ = r.error;
       if (r.count > 0 && record_ends_kept()) {
-        // The file took part of the output: it keeps the whole records of it and, on
-        // the first output after open or rewind, nothing of its older content. A file
-        // that refuses the cut too stays as the refusal left it.
+        // The file took part of the output: it keeps the whole records of it. A file
+        // that refuses this cut too stays as the refusal left it.
         const auto after = std::upper_bound(record_ends_.begin(), record_ends_.end(), r.count);
         const std::size_t whole = after == record_ends_.begin() ? 0 : *(after - 1);
-        if (whole < r.count || cut_pending_) (void)file_.truncate_at(base + whole);
-        cut_pending_ = false;
+        if (whole < r.count) (void)file_.truncate_at(base + whole);
       }
     }
     out_.clear();
     record_ends_.clear();
     if (r.error) return write_error_;
-  }
-  if (cut_pending_) {
-    cut_pending_ = false;
-    if (OsError e = file_.truncate_at(position_)) {
-      write_error_ = e;
-      return e;
-    }
   }
   return {};
 }

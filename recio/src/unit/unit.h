@@ -152,9 +152,11 @@ public:
   OsError append_open_record(std::string_view bytes);
   /// Appends bytes outside any record (console line movements, questions).
   OsError append_bytes(std::string_view bytes);
-  /// Writes held-back output, and cuts the file where a record asked for it. When the
-  /// file refuses the output part way (a full disk, a file-size limit), a regular file
-  /// is cut back to the end of the last whole record it took.
+  /// Writes held-back output. A regular file whose first record since open or rewind is
+  /// among it is first cut where that record goes, so that the older content stays
+  /// whole until this output reaches the file. When the file refuses the output part
+  /// way (a full disk, a file-size limit), a regular file is cut back to the end of the
+  /// last whole record it took.
   OsError flush();
   /// Held-back output of at least this many bytes is written at the end of a statement's
   /// record.
@@ -172,14 +174,17 @@ public:
 private:
   Unit() = default;
   // The truncate rule: the first record written after open or rewind cuts the file
-  // after itself; later records extend it. The cut is made once the held-back output
-  // is written, which leaves the same content.
+  // after itself; later records extend it. The file is cut where that record goes just
+  // before the held-back output that holds it is written, which leaves the same content
+  // and keeps the older one whole until then: a run stopped before its first write (a
+  // signal, a refused cut) leaves the file as it found it.
   void claim_truncation() noexcept {
     // Only a regular file can be cut: a device, a pipe or a terminal takes the records
     // as a stream.
     if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) [[unlikely]] {
       truncate_pending_ = false;
       cut_pending_ = true;
+      cut_at_ = position_;
     }
   }
   /// Makes the unit ready to take output; returns its sticky write error, if any.
@@ -216,6 +221,7 @@ private:
 
   bool truncate_pending_ = true;
   bool cut_pending_ = false;
+  std::uint64_t cut_at_ = 0; ///< where the first record since open or rewind goes
   bool eof_ = false;
   std::uint64_t position_ = 0;
   std::uint64_t records_read_ = 0;
