@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -153,6 +156,63 @@ TEST(ReadOnlyOutput, OmbrelReportThatCannotBeCreated) {
       r, 9, severe(9, "permission to access file denied", 100, abs_path(dir, "Ombrel_Report.out")));
   EXPECT_EQ(r.out, ombrel_echo());
   expect_files(snapshot(dir), t.inputs);
+}
+
+// ---------------------------------------------------------------------------
+// A run directory under a parent the user may not search
+
+// The parent of the run directory, made unsearchable by the child just before it runs the
+// tool: the child is already in the run directory, and the user the tool runs as can
+// then reach its files by their names alone.
+std::string locked_parent;
+
+void lock_parent_and_become_unprivileged() {
+  if (::chmod(locked_parent.c_str(), 0) != 0) ::_exit(126);
+  test_support::become_unprivileged();
+}
+
+// Each tool opens its files by their names from the working directory, as `cat` would;
+// the absolute paths, which pass through the parent, serve its messages only.
+TEST(UnsearchableParent, FilesAreOpenedByTheirNames) {
+  struct Case {
+    std::string tool;
+    bool with_inputs; ///< false: the tool's first input is missing
+  };
+  for (const Case& c : {Case{"ombrel", true}, Case{"pellarin", true}, Case{"kestrovan", true},
+                        Case{"quellbarn", true}, Case{"kestrovan", false}}) {
+    const ToolRun& t = tool_run_of(c.tool);
+    SCOPED_TRACE(t.tool + (c.with_inputs ? "" : " without its input"));
+    TempDir outer;
+    const fs::path parent = outer / "parent";
+    const fs::path run = parent / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::all);
+    if (c.with_inputs)
+      for (const auto& [name, bytes] : t.inputs)
+        std::ofstream(run / name, std::ios::binary) << bytes;
+    const std::string run_path = fs::canonical(run).string();
+    locked_parent = parent.string();
+    const Result r = tool_run::run(tool_run::tool_path(t.tool), run, t.input, {},
+                                   lock_parent_and_become_unprivileged);
+    fs::permissions(parent, fs::perms::owner_all);
+    if (c.with_inputs) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, t.out);
+      Files want = t.inputs;
+      want[t.output] = t.output_bytes;
+      Files got;
+      for (const auto& e : fs::directory_iterator(run)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        got[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+      }
+      expect_files(got, want);
+    } else {
+      expect_severe(r, 29, severe(29, "file not found", 2, run_path + "/bigtrn.hds"));
+      EXPECT_EQ(lines_of(r.err).back(), "kestrovan: open bigtrn.hds: No such file or directory");
+      EXPECT_TRUE(fs::is_empty(run));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,10 @@
 namespace recio {
 namespace {
 
-int sys_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+// A relative name is taken from the working directory.
+int sys_open(const char* path, int flags, mode_t mode) {
+  return ::openat(AT_FDCWD, path, flags, mode);
+}
 ssize_t sys_read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t sys_write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 off_t sys_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }

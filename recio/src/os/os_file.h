@@ -54,9 +54,10 @@ public:
   OsFile& operator=(OsFile&& other) noexcept;
   ~OsFile();
 
-  /// Opens `path` for reading and writing, or for reading only when read-write is
-  /// refused for lack of permission (EACCES, EROFS, EPERM). `read_only` receives that
-  /// refusal of the read-write open (none when the file opened for writing too).
+  /// Opens `path` (a relative one from the working directory) for reading and writing,
+  /// or for reading only when read-write is refused for lack of permission (EACCES,
+  /// EROFS, EPERM). `read_only` receives that refusal of the read-write open (none when
+  /// the file opened for writing too).
   static OsError open(const std::string& path, Disposition disposition, OsFile& file,
                       OsError& read_only) noexcept;
 

@@ -48,7 +48,7 @@ std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view
 
 OsError Unit::settle_pipe(bool reading) {
   pipe_pending_ = false;
-  return file_.open_pipe_end(path_, reading);
+  return file_.open_pipe_end(name_, reading);
 }
 
 Unit::~Unit() {
@@ -476,16 +476,18 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
 OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
                            Disposition disposition, FileForm form) {
   OpenAttempt attempt;
+  // The file is reached by its name, relative to the working directory: the path, made
+  // for messages, may pass through a directory the run may not search.
   // A named pipe is not opened yet: its first transfer opens the one end it needs. A
   // descriptor for reading and writing would be a reader and a writer of the pipe, so
   // that the other side never saw it go (nor its reader the end of the data).
-  if (const FileStatus named = OsFile::status_of_path(path); named.kind == FileKind::pipe) {
+  if (const FileStatus named = OsFile::status_of_path(name); named.kind == FileKind::pipe) {
     unit_table().add(std::make_unique<Unit>(number, path, name, form, OsFile(), OsError{}, named));
     return attempt;
   }
   OsFile file;
   OsError read_only;
-  attempt.error = OsFile::open(path, disposition, file, read_only);
+  attempt.error = OsFile::open(name, disposition, file, read_only);
   if (attempt.error.code == EISDIR) attempt.directory = true;
   if (attempt.error) return attempt;
   FileStatus status = file.status();

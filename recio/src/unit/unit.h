@@ -65,9 +65,10 @@ private:
 /// is sticky: every later output statement and the close report it.
 class Unit {
 public:
-  /// A unit on an open file. `name` is the file name as the program gave it, `path`
-  /// the resolved one; `read_only` the refusal that made the open fall back to reading
-  /// only (none when the file is writable); `kind` what the file is.
+  /// A unit on an open file. `name` is the file name as the program gave it, by which
+  /// the file is reached, `path` the resolved one that messages show; `read_only` the
+  /// refusal that made the open fall back to reading only (none when the file is
+  /// writable); `kind` what the file is.
   Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
        OsError read_only, FileStatus status);
   /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
@@ -319,8 +320,9 @@ struct OpenAttempt {
   const Unit* connected = nullptr;
 };
 
-/// Opens `path` and connects a new unit `number` on success (`name` as the program gave
-/// it). Refusals are handed back.
+/// Opens the file `name` (as the program gave it, relative to the working directory) and
+/// connects a new unit `number` on success, whose path in messages is `path`. Refusals
+/// are handed back.
 OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
                            Disposition disposition, FileForm form);
 
