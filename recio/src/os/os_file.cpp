@@ -164,7 +164,8 @@ FileStatus OsFile::status() const noexcept {
 
 FileStatus OsFile::status_of_path(const std::string& path) noexcept {
   struct stat st {};
-  if (calls.stat(path.c_str(), &st) != 0) return {};
+  if (calls.stat(path.c_str(), &st) != 0)
+    return {errno == ENOENT ? FileKind::missing : FileKind::unknown, 0, 0};
   return status_of(st);
 }
 

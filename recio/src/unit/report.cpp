@@ -121,6 +121,10 @@ Stop stop_at_end(const Unit& unit) {
             {},
             {},
             unit.name() + " ends at byte " + std::to_string(unit.position())};
+  // A missing input that the open created: what to mend is the missing file.
+  if (unit.records_read() == 0 && unit.created_by_open())
+    return {
+        StopReason::end_of_file, {}, {}, unit.name() + " did not exist: this run created it empty"};
   return {StopReason::end_of_file, {}, {}, describe_end(unit.name(), unit.records_read())};
 }
 

@@ -20,13 +20,14 @@ constexpr std::size_t direct_take_size = 32 * 1024;
 } // namespace
 
 Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-           OsError read_only, FileStatus status)
+           OsError read_only, FileStatus status, bool created)
     : number_(number),
       path_(std::move(path)),
       name_(std::move(name)),
       form_(form),
       read_only_(read_only),
       status_(status),
+      created_(created),
       pipe_pending_(status.kind == FileKind::pipe),
       file_(std::move(file)) {}
 
@@ -481,7 +482,8 @@ OpenAttempt open_file_unit(int number, const std::string& path, const std::strin
   // A named pipe is not opened yet: its first transfer opens the one end it needs. A
   // descriptor for reading and writing would be a reader and a writer of the pipe, so
   // that the other side never saw it go (nor its reader the end of the data).
-  if (const FileStatus named = OsFile::status_of_path(name); named.kind == FileKind::pipe) {
+  const FileStatus named = OsFile::status_of_path(name);
+  if (named.kind == FileKind::pipe) {
     unit_table().add(std::make_unique<Unit>(number, path, name, form, OsFile(), OsError{}, named));
     return attempt;
   }
@@ -513,8 +515,10 @@ OpenAttempt open_file_unit(int number, const std::string& path, const std::strin
   // record then keeps what was there before.
   if (status.kind == FileKind::unknown) status.kind = FileKind::regular;
 
-  unit_table().add(
-      std::make_unique<Unit>(number, path, name, form, std::move(file), read_only, status));
+  const bool created =
+      named.kind == FileKind::missing && disposition == Disposition::open_or_create;
+  unit_table().add(std::make_unique<Unit>(number, path, name, form, std::move(file), read_only,
+                                          status, created));
   return attempt;
 }
 

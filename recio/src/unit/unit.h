@@ -68,9 +68,9 @@ public:
   /// A unit on an open file. `name` is the file name as the program gave it, by which
   /// the file is reached, `path` the resolved one that messages show; `read_only` the
   /// refusal that made the open fall back to reading only (none when the file is
-  /// writable); `kind` what the file is.
+  /// writable); `kind` what the file is; `created` whether the open created it.
   Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-       OsError read_only, FileStatus status);
+       OsError read_only, FileStatus status, bool created = false);
   /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
   static std::unique_ptr<Unit> standard_stream(int number, int fd, std::string_view line_end,
                                                std::string path);
@@ -92,6 +92,8 @@ public:
   const OsError& read_only_reason() const noexcept { return read_only_; }
   /// What the unit's file is and which (a standard stream's too).
   const FileStatus& file_status() const noexcept { return status_; }
+  /// Whether the file did not exist before its open created it.
+  bool created_by_open() const noexcept { return created_; }
   bool is_console() const noexcept { return console_; }
   std::uint64_t position() const noexcept { return position_; }
   /// Records taken since open or rewind: the number of the last record read (1 is the
@@ -215,6 +217,7 @@ private:
   FileForm form_ = FileForm::formatted;
   OsError read_only_;
   FileStatus status_;
+  bool created_ = false;
   bool pipe_pending_ = false;
   bool console_ = false;
   std::string_view line_end_ = "\r\n";
