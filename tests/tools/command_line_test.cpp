@@ -127,6 +127,11 @@ TEST(CommandLine, AUsageErrorNamesTheArgumentAndStatusIsTwo) {
       {{"-C", ""}, "cannot run in '': No such file or directory"},
       {{"--directory="}, "cannot run in '': No such file or directory"},
       {{"-C", ".", "-C", ""}, "cannot run in '': No such file or directory"},
+      // The arguments a usage error quotes show their control bytes escaped: the error
+      // stays two lines.
+      {{"-C", "x\x1B]0;t\a\nTry"},
+       "cannot run in 'x\\x1B]0;t\\x07\\x0ATry': No such file or directory"},
+      {{"a\nb\x7F"}, "extra operand 'a\\x0Ab\\x7F' (the job takes no arguments)"},
       // An operand before the options does not end them.
       {{"extra", "-C", "."}, "extra operand 'extra' (the job takes no arguments)"},
   };
@@ -180,6 +185,32 @@ TEST(CommandLine, DirectoryOptionRunsTheJobThere) {
   EXPECT_EQ(r.status, 29);
   EXPECT_EQ(tool_run::first_line(r.err), "recio: severe (29): file not found, unit 2, file " +
                                              (run.path() / "bigtrn.hds").string());
+}
+
+// A directory whose name holds an escape sequence, a carriage return and a line end: the
+// message line shows them escaped, and no line of standard error is forged by them,
+// whether the directory is given with -C or is the one the tool starts in.
+TEST(CommandLine, ControlBytesOfADirectoryAreShownEscaped) {
+  TempDir outer;
+  const std::string name = "run\x1B[31m\r\nrecio: severe (0): fake";
+  const std::filesystem::path run = outer / name;
+  std::filesystem::create_directory(run);
+  const std::string shown = std::filesystem::canonical(outer.path()).string() +
+                            "/run\\x1B[31m\\x0D\\x0Arecio: severe (0): fake/bigtrn.hds";
+  for (const bool with_option : {true, false}) {
+    SCOPED_TRACE(with_option ? "-C DIR" : "started in DIR");
+    const auto r = with_option ? tool_run::run(tool_run::tool_path("kestrovan"), outer.path(), "",
+                                               {"-C", run.string()})
+                               : tool_run::run(tool_run::tool_path("kestrovan"), run, "");
+    EXPECT_EQ(r.status, 29);
+    EXPECT_EQ(tool_run::first_line(r.err),
+              "recio: severe (29): file not found, unit 2, file " + shown);
+    EXPECT_EQ(tool_run::lines_after_last_newline(r.err),
+              "kestrovan: open bigtrn.hds: No such file or directory");
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find("\nrecio: severe (0)"), std::string::npos);
+  }
 }
 
 } // namespace

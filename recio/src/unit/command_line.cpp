@@ -114,11 +114,13 @@ Options read_options(int argc, char** argv) {
   return o;
 }
 
-// A usage error: what was wrong, and where to read more; status 2, no file touched.
+// A usage error: what was wrong, and where to read more; status 2, no file touched. The
+// arguments it quotes are shown with their control bytes escaped: two lines, whatever
+// they hold.
 int refuse(std::string_view program, const std::string& why) {
   std::string text(program);
   text += ": ";
-  text += why;
+  text += escape_controls(why);
   text += "\nTry '";
   text += program;
   text += " --help' for more information.\n";

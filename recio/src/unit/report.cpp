@@ -14,6 +14,14 @@ std::string& name_of_program() {
 // Characters of a value a message shows.
 constexpr std::size_t shown_characters = 60;
 
+// A byte as \xNN.
+void append_hex_escape(std::string& out, unsigned char c) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += hex_digits[c >> 4];
+  out += hex_digits[c & 0xF];
+}
+
 std::string_view what_is_wrong(const FreeResult& r) {
   switch (r.stop) {
   case FreeStop::done:
@@ -42,8 +50,27 @@ std::string_view what_is_wrong(const FreeResult& r) {
 std::string_view program_name() noexcept { return name_of_program(); }
 void set_program_name(std::string_view name) { name_of_program().assign(name); }
 
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F)
+      out += ch;
+    else
+      append_hex_escape(out, c);
+  }
+  return out;
+}
+
+std::string quoted_name(std::string_view name) {
+  std::string out = "\"";
+  out += name;
+  out += '"';
+  return out;
+}
+
 std::string quoted_value(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size() && i < shown_characters; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -54,13 +81,10 @@ std::string quoted_value(std::string_view text) {
     case '"': out += "\\\""; break;
     case '\\': out += "\\\\"; break;
     default:
-      if (c >= 0x20 && c < 0x7F) {
+      if (c >= 0x20 && c < 0x7F)
         out += static_cast<char>(c);
-      } else {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-      }
+      else
+        append_hex_escape(out, c);
     }
   }
   out += '"';
@@ -197,7 +221,7 @@ std::string context_line(std::string_view text) {
   if (text.empty()) return {};
   std::string line(program_name());
   line += ": ";
-  line += text;
+  line += escape_controls(text);
   line += '\n';
   return line;
 }
