@@ -282,6 +282,22 @@ inline void expect_diagnostic(const Result& r, int status, const std::string& me
   EXPECT_EQ(lines[1].rfind(" Error occurs at ", 0), 0u) << lines[1];
 }
 
+/// The same after the lines `said` that standard error holds before the diagnostic: the
+/// names refused while the names come from a script.
+inline void expect_diagnostic_after(const Result& r, const std::string& said, int status,
+                                    const std::string& message_line) {
+  ASSERT_EQ(r.err.substr(0, said.size()), said) << r.err;
+  Result rest = r;
+  rest.err = r.err.substr(said.size());
+  expect_diagnostic(rest, status, message_line);
+}
+
+/// The line standard error holds for a name refused while the names come from a script.
+inline std::string refused_name(const std::string& shown_name, const std::string& what) {
+  return "quellbarn: \"" + shown_name + "\": No such file or directory; asking again for " + what +
+         "\n";
+}
+
 /// Message 22 of the header-stripping tool for a refused system call.
 inline std::string refused_call(const std::string& call, int code, int unit) {
   return "An I/O error was detected (system call=" + call + ", errno=" + std::to_string(code) +

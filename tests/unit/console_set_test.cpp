@@ -693,7 +693,8 @@ TEST(ConsoleRecords, OwedLineEndAndDiagnostics) {
   ASSERT_EQ(r.out.substr(0, head.size()), head);
   EXPECT_TRUE(std::regex_match(r.out.substr(head.size()),
                                std::regex(" Error occurs at [A-Za-z_0-9]+ line [0-9]+ in "
-                                          "console_set_test\\.cpp\r\n")))
+                                          "console_set_test\\.cpp\r\nrecio: standard input is "
+                                          "empty\r\n")))
       << r.out;
 }
 
