@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,15 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
       ++failures;
       EXPECT_EQ(r.status, 41) << r.err;
       EXPECT_EQ(lines_of(r.err).at(0), "recio: severe (41): insufficient virtual memory");
+      // The last line says how much was asked for, and that the address space is limited.
+      EXPECT_TRUE(std::regex_match(
+          lines_of(r.err).back(),
+          std::regex(std::string(tool) +
+                     ": [1-9][0-9]* bytes of memory were asked for and could not be had: the "
+                     "address space is limited to " +
+                     std::to_string(limit) + " bytes \\(ulimit -v " + std::to_string(limit / 1024) +
+                     "\\)")))
+          << r.err;
       if (auto it = files.find(t.output); it != files.end()) {
         EXPECT_EQ(it->second, t.output_bytes.substr(0, it->second.size()));
       }
@@ -295,8 +305,8 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
 }
 
 // An ALLOUTPUTTIMES of two million output times (16 MB) does not fit a limit a few
-// megabytes above what a small run needs: message 41 before any line is echoed, and
-// no report.
+// megabytes above what a small run needs: message 41 before any line is echoed, the
+// last line naming the 16,000,000 bytes asked for and the limit, and no report.
 TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
   if (sanitized) GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
   const rlim_t least = smallest_working_limit(tool_run_of("ombrel"));
@@ -306,8 +316,13 @@ TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
   TempDir dir;
   dir.write("flowfrontface.dat", many);
   dir.write("flowrightface.dat", right_listing);
-  const Result r = run_limited(tool_run_of("ombrel"), dir, least + 6 * 1024 * 1024);
+  const rlim_t limit = least + 6 * 1024 * 1024;
+  const Result r = run_limited(tool_run_of("ombrel"), dir, limit);
   expect_severe(r, 41, "recio: severe (41): insufficient virtual memory");
+  EXPECT_EQ(lines_of(r.err).back(),
+            "ombrel: 16000000 bytes of memory were asked for and could not be had: the address "
+            "space is limited to " +
+                std::to_string(limit) + " bytes (ulimit -v " + std::to_string(limit / 1024) + ")");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(dir.exists("Ombrel_Report.out"));
 }

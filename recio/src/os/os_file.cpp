@@ -31,15 +31,19 @@ int sys_sigaction(int signal, const struct sigaction* action, struct sigaction* 
   return ::sigaction(signal, action, old);
 }
 int sys_chdir(const char* path) { return ::chdir(path); }
+int sys_getrlimit(int resource, struct rlimit* limit) {
+  return ::getrlimit(static_cast<__rlimit_resource_t>(resource), limit);
+}
 
-constexpr OsCalls default_calls{sys_open,   sys_read,   sys_write, sys_lseek,     sys_ftruncate,
-                                sys_close,  sys_fstat,  sys_stat,  sys_fcntl,     sys_dup2,
-                                sys_isatty, sys_getcwd, sys_poll,  sys_sigaction, sys_chdir};
+constexpr OsCalls default_calls{sys_open,      sys_read,      sys_write,  sys_lseek,
+                                sys_ftruncate, sys_close,     sys_fstat,  sys_stat,
+                                sys_fcntl,     sys_dup2,      sys_isatty, sys_getcwd,
+                                sys_poll,      sys_sigaction, sys_chdir,  sys_getrlimit};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
     "open",  "read", "write",  "lseek",  "ftruncate", "close",     "fstat", "stat",
-    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir"};
+    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir", "getrlimit"};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;

@@ -1,6 +1,7 @@
 // Context lines of failure reports: value texts, refusals and file ends in words.
 #include "unit/report.h"
 
+#include "os/memory.h"
 #include "os/os_file.h"
 
 namespace recio {
@@ -215,6 +216,16 @@ Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_
   else if (must_exist && (attempt.error.code == ENOENT || attempt.error.code == ENOTDIR))
     reason = StopReason::file_missing;
   return {reason, attempt.error, {}, describe_refusal(attempt.error, shown)};
+}
+
+std::string describe_storage_refusal(std::uint64_t bytes) {
+  std::string text = bytes > 0 ? std::to_string(bytes) + " bytes of memory were asked for"
+                               : std::string("memory was asked for");
+  text += " and could not be had: ";
+  const MemoryLimit limit = memory_limit();
+  if (limit.what == nullptr) return text + "the system has none left to give";
+  return text + "the " + limit.what + " is limited to " + std::to_string(limit.bytes) +
+         " bytes (ulimit " + limit.ulimit + " " + std::to_string(limit.bytes / 1024) + ")";
 }
 
 std::string context_line(std::string_view text) {

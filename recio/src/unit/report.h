@@ -44,6 +44,12 @@ std::string describe_end(std::string_view name, std::uint64_t records_read);
 /// The record a refused read was to take after `records_read` records: "at record 5".
 std::string describe_place(std::uint64_t records_read);
 
+/// Memory that could not be had, in words: "173872 bytes of memory were asked for and
+/// could not be had: the address space is limited to 2048000 bytes (ulimit -v 2000)",
+/// or "... the system has none left to give" when no limit holds; "memory was asked for
+/// ..." when the size is not known (0).
+std::string describe_storage_refusal(std::uint64_t bytes);
+
 /// The context line itself: "<program>: <text>" and a line end, control bytes of the text
 /// escaped; empty for empty text.
 std::string context_line(std::string_view text);
