@@ -4,6 +4,8 @@
 #include "os/memory.h"
 #include "os/os_file.h"
 
+#include <algorithm>
+
 namespace recio {
 namespace {
 
@@ -52,14 +54,18 @@ std::string_view program_name() noexcept { return name_of_program(); }
 void set_program_name(std::string_view name) { name_of_program().assign(name); }
 
 std::string escape_controls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
+  const auto is_control = [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7F)
-      out += ch;
+    return c < 0x20 || c == 0x7F;
+  };
+  // Names hold none, mostly: they are copied as they are.
+  const auto first = std::find_if(text.begin(), text.end(), is_control);
+  std::string out(text.begin(), first);
+  for (auto at = first; at != text.end(); ++at) {
+    if (is_control(*at))
+      append_hex_escape(out, static_cast<unsigned char>(*at));
     else
-      append_hex_escape(out, c);
+      out += *at;
   }
   return out;
 }
