@@ -58,7 +58,8 @@ struct ChildSetup {
   bool close_stdout = false;
   bool close_stderr = false;
   bool stdout_to_null = false;
-  bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
+  bool stderr_to_stdout = false; ///< standard error is standard output's file (2>&1)
+  bool unprivileged = false;     ///< run as user and group 65534, so permission bits apply
   /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
   std::string asan_options;
 };
@@ -93,6 +94,7 @@ inline void apply_child_setup() {
     if (null < 0 || ::dup2(null, 1) < 0) ::_exit(126);
     ::close(null);
   }
+  if (c.stderr_to_stdout && ::dup2(1, 2) < 0) ::_exit(126);
   if (c.close_stdin) ::close(0);
   if (c.close_stdout) ::close(1);
   if (c.close_stderr) ::close(2);
@@ -278,6 +280,22 @@ inline void expect_diagnostic(const Result& r, int status, const std::string& me
       << r.err;
   EXPECT_EQ(lines[0], message_line);
   EXPECT_EQ(lines[1].rfind(" Error occurs at ", 0), 0u) << lines[1];
+}
+
+/// The same after the lines `said` that standard error holds before the diagnostic: the
+/// names refused while the names come from a script.
+inline void expect_diagnostic_after(const Result& r, const std::string& said, int status,
+                                    const std::string& message_line) {
+  ASSERT_EQ(r.err.substr(0, said.size()), said) << r.err;
+  Result rest = r;
+  rest.err = r.err.substr(said.size());
+  expect_diagnostic(rest, status, message_line);
+}
+
+/// The line standard error holds for a name refused while the names come from a script.
+inline std::string refused_name(const std::string& shown_name, const std::string& what) {
+  return "quellbarn: \"" + shown_name + "\": No such file or directory; asking again for " + what +
+         "\n";
 }
 
 /// Message 22 of the header-stripping tool for a refused system call.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace recio::console_set {
@@ -54,14 +55,26 @@ int handle_command_line(int argc, char** argv, const ToolInfo& info);
 /// the exit status. A diagnostic inside never returns here.
 int run_program(int (*main_routine)(), Where where = Where::current());
 
+/// Says what the dialogue asks for next, in the program's words ("the input file"), until
+/// an open succeeds. Standard input ending before the name is given then says which name
+/// it was; and when standard input is not a terminal (the names come from a script), each
+/// name an open hands back as `error` is said at once on standard error with "asking
+/// again for" these words, before the next line is taken as the name.
+void asking_for(std::string_view what);
+
+/// A name as the dialogue shows it: its control bytes (0x00 to 0x1F, 0x7F) as \xNN, every
+/// other byte as it is.
+std::string shown_name(std::string_view name);
+
 /// Connects `unit` to the file named by `name` without its trailing blanks (leading
 /// blanks are part of the name). A blank name makes the layer ask for one on standard
 /// input ("Please enter file name", " UNIT n:") until it gets a usable answer; standard
 /// input at its end gives diagnostic 21. `old` demands an existing file; `unknown`
 /// creates a missing one empty. Read-write, or read-only when writing is refused.
 /// A missing file under `old` (105) gives IoOutcome::error when handled, leaving the
-/// unit unconnected. Never handled: a malformed name 102, a directory 72, any other
-/// refusal 22.
+/// unit unconnected; when standard input is not a terminal the name and the system's
+/// reason are said on standard error. Never handled: a malformed name 102 (a NUL byte
+/// too), a directory 72, any other refusal 22.
 IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles = {},
                     Where where = Where::current());
 

@@ -188,15 +188,14 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
 // Working arrays
 
 namespace detail {
-[[noreturn]] void fail_allocation();
-}
+/// Message 41 for an array of `count` elements of `element_size` bytes that cannot be had.
+[[noreturn]] void fail_allocation(std::uint64_t count, std::size_t element_size);
 
-namespace detail {
 // A count below zero is an empty array; one whose byte size overflows cannot be had.
 template <typename T> std::size_t checked_count(std::int64_t count) {
   if (count < 0) return 0;
   if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(T))
-    fail_allocation();
+    fail_allocation(static_cast<std::uint64_t>(count), sizeof(T));
   return static_cast<std::size_t>(count);
 }
 } // namespace detail
@@ -208,9 +207,9 @@ template <typename T> std::vector<T> allocate_array(std::int64_t count) {
     // Elements start at zero, so an element a read leaves unassigned has a fixed value.
     v.resize(n);
   } catch (const std::bad_alloc&) {
-    detail::fail_allocation();
+    detail::fail_allocation(n, sizeof(T));
   } catch (const std::length_error&) {
-    detail::fail_allocation();
+    detail::fail_allocation(n, sizeof(T));
   }
   return v;
 }
@@ -218,7 +217,7 @@ template <typename T> std::vector<T> allocate_array(std::int64_t count) {
 template <typename T> std::unique_ptr<T[]> allocate_array_unset(std::int64_t count) {
   const std::size_t n = detail::checked_count<T>(count);
   std::unique_ptr<T[]> a(new (std::nothrow) T[n > 0 ? n : 1]);
-  if (!a) detail::fail_allocation();
+  if (!a) detail::fail_allocation(n, sizeof(T));
   return a;
 }
 

@@ -3,8 +3,10 @@
 
 #include "os/stack_trace.h"
 #include "os/terminal.h"
+#include "unit/program.h"
 #include "unit/report.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace recio {
@@ -63,7 +65,16 @@ void report_failure_because(int message, int unit, std::string_view words,
 }
 
 namespace detail {
-void fail_allocation() { report_failure(msg::no_memory); }
+void fail_allocation(std::uint64_t count, std::size_t element_size) {
+  std::string words;
+  // More than the address space holds: no size of an array can be that large.
+  if (count > static_cast<std::uint64_t>(PTRDIFF_MAX) / element_size)
+    words = std::to_string(count) + " elements of " + std::to_string(element_size) +
+            " bytes were asked for: more bytes than an address space holds";
+  else
+    words = describe_storage_refusal(count * element_size);
+  report_failure_because(msg::no_memory, 0, words);
+}
 } // namespace detail
 
 namespace {
@@ -78,7 +89,7 @@ void out_of_storage() {
     std::_Exit(msg::no_memory);
   }
   reporting_no_memory = true;
-  report_failure(msg::no_memory);
+  report_failure_because(msg::no_memory, 0, describe_storage_refusal(refused_storage_request()));
 }
 
 void detail::fail_subscript(std::string_view array, int position, std::int64_t value,

@@ -6,8 +6,11 @@
 #include "unit/program.h"
 #include "unit/report.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #ifndef RECIO_VERSION
 #define RECIO_VERSION "unknown"
@@ -29,11 +32,95 @@ constexpr std::string_view common_options =
     "\n"
     "Report bugs to " RECIO_BUG_REPORT ".\n";
 
-// A usage error: what was wrong, and where to read more; status 2, no file touched.
+// What a command line asked for.
+struct Options {
+  bool help = false;                    ///< --help
+  bool version = false;                 ///< --version
+  std::optional<std::string> directory; ///< -C DIR, --directory=DIR: the last one given
+  std::vector<std::string> operands;    ///< arguments that are not options
+  std::string error;                    ///< the first malformed option, in words
+};
+
+// The long options. Each is taken by any prefix of its name: no two begin alike.
+enum class LongOption { help, version, directory, unknown };
+
+LongOption long_option(std::string_view name) noexcept {
+  constexpr std::pair<std::string_view, LongOption> names[] = {
+      {"help", LongOption::help},
+      {"version", LongOption::version},
+      {"directory", LongOption::directory}};
+  for (const auto& [full, option] : names)
+    if (!name.empty() && full.starts_with(name)) return option;
+  return LongOption::unknown;
+}
+
+// Reads the command line the same way whatever the environment: options anywhere, "--"
+// ends them; "-C DIR", "-CDIR", "--directory=DIR" and "--directory DIR"; "--help" and
+// "--version". A malformed option is said in the words of the usual option parsers.
+Options read_options(int argc, char** argv) {
+  Options o;
+  const auto malformed = [&o](std::string why) {
+    if (o.error.empty()) o.error = std::move(why);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // The argument of an option that takes one: the rest of `arg` from `at`, or the next
+    // argument whatever it is.
+    const auto argument_from = [&](std::size_t at) -> std::optional<std::string> {
+      if (at < arg.size()) return std::string(arg.substr(at));
+      if (i + 1 < argc) return std::string(argv[++i]);
+      return std::nullopt;
+    };
+    if (arg == "--") {
+      for (++i; i < argc; ++i) o.operands.emplace_back(argv[i]);
+      break;
+    }
+    if (arg.starts_with("--")) {
+      const std::size_t equals = arg.find('=');
+      const bool attached = equals != std::string_view::npos;
+      const std::string name(arg.substr(2, attached ? equals - 2 : std::string_view::npos));
+      const LongOption option = long_option(name);
+      if (option == LongOption::unknown) {
+        malformed("unrecognized option '" + std::string(arg) + "'");
+      } else if (option == LongOption::directory) {
+        if (auto d = attached ? std::string(arg.substr(equals + 1)) : argument_from(arg.size()))
+          o.directory = std::move(d);
+        else
+          malformed("option '" + std::string(arg) + "' requires an argument");
+      } else if (attached) {
+        malformed("option '--" + name + "' doesn't allow an argument");
+      } else {
+        (option == LongOption::help ? o.help : o.version) = true;
+      }
+      continue;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      o.operands.emplace_back(arg);
+      continue;
+    }
+    // Short options, one or more in an argument; -C takes what follows it.
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+      if (arg[k] != 'C') {
+        malformed(std::string("invalid option -- '") + arg[k] + "'");
+        continue;
+      }
+      if (auto d = argument_from(k + 1))
+        o.directory = std::move(d);
+      else
+        malformed("option requires an argument -- 'C'");
+      break;
+    }
+  }
+  return o;
+}
+
+// A usage error: what was wrong, and where to read more; status 2, no file touched. The
+// arguments it quotes are shown with their control bytes escaped: two lines, whatever
+// they hold.
 int refuse(std::string_view program, const std::string& why) {
   std::string text(program);
   text += ": ";
-  text += why;
+  text += escape_controls(why);
   text += "\nTry '";
   text += program;
   text += " --help' for more information.\n";
@@ -66,9 +153,9 @@ int answer_command_line(int argc, char** argv, const ToolInfo& info) {
   if (!o.operands.empty())
     return refuse(info.name,
                   "extra operand '" + o.operands.front() + "' (the job takes no arguments)");
-  if (!o.directory.empty()) {
-    if (OsError e = change_directory(o.directory))
-      return refuse(info.name, "cannot run in '" + o.directory + "': " + reason_text(e.code));
+  if (o.directory) {
+    if (OsError e = change_directory(*o.directory))
+      return refuse(info.name, "cannot run in '" + *o.directory + "': " + reason_text(e.code));
   }
   return -1;
 }

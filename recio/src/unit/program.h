@@ -3,6 +3,8 @@
 
 #include "recio/items.h"
 
+#include <cstdint>
+
 namespace recio {
 
 /// What every program does before its main routine: memory is set aside for the
@@ -12,6 +14,10 @@ namespace recio {
 /// cannot be satisfied gives the reserve back and calls `out_of_storage`, which ends
 /// the run with the convention set's own message; it never returns.
 void start_program(void (*out_of_storage)()) noexcept;
+
+/// The byte size of the last allocation that could not be satisfied; 0 when none failed
+/// or the size is not known (a build whose sanitizer allocates for the program).
+std::uint64_t refused_storage_request() noexcept;
 
 /// The programs take no arguments for their job. "--help" prints `info.help` and
 /// "--version" the program name and the kit's version on standard output (status 0);

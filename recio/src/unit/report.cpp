@@ -1,7 +1,10 @@
 // Context lines of failure reports: value texts, refusals and file ends in words.
 #include "unit/report.h"
 
+#include "os/memory.h"
 #include "os/os_file.h"
+
+#include <algorithm>
 
 namespace recio {
 namespace {
@@ -13,6 +16,14 @@ std::string& name_of_program() {
 
 // Characters of a value a message shows.
 constexpr std::size_t shown_characters = 60;
+
+// A byte as \xNN.
+void append_hex_escape(std::string& out, unsigned char c) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += hex_digits[c >> 4];
+  out += hex_digits[c & 0xF];
+}
 
 std::string_view what_is_wrong(const FreeResult& r) {
   switch (r.stop) {
@@ -42,8 +53,31 @@ std::string_view what_is_wrong(const FreeResult& r) {
 std::string_view program_name() noexcept { return name_of_program(); }
 void set_program_name(std::string_view name) { name_of_program().assign(name); }
 
+std::string escape_controls(std::string_view text) {
+  const auto is_control = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F;
+  };
+  // Names hold none, mostly: they are copied as they are.
+  const auto first = std::find_if(text.begin(), text.end(), is_control);
+  std::string out(text.begin(), first);
+  for (auto at = first; at != text.end(); ++at) {
+    if (is_control(*at))
+      append_hex_escape(out, static_cast<unsigned char>(*at));
+    else
+      out += *at;
+  }
+  return out;
+}
+
+std::string quoted_name(std::string_view name) {
+  std::string out = "\"";
+  out += name;
+  out += '"';
+  return out;
+}
+
 std::string quoted_value(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size() && i < shown_characters; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -54,13 +88,10 @@ std::string quoted_value(std::string_view text) {
     case '"': out += "\\\""; break;
     case '\\': out += "\\\\"; break;
     default:
-      if (c >= 0x20 && c < 0x7F) {
+      if (c >= 0x20 && c < 0x7F)
         out += static_cast<char>(c);
-      } else {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-      }
+      else
+        append_hex_escape(out, c);
     }
   }
   out += '"';
@@ -121,6 +152,10 @@ Stop stop_at_end(const Unit& unit) {
             {},
             {},
             unit.name() + " ends at byte " + std::to_string(unit.position())};
+  // A missing input that the open created: what to mend is the missing file.
+  if (unit.records_read() == 0 && unit.created_by_open())
+    return {
+        StopReason::end_of_file, {}, {}, unit.name() + " did not exist: this run created it empty"};
   return {StopReason::end_of_file, {}, {}, describe_end(unit.name(), unit.records_read())};
 }
 
@@ -211,11 +246,21 @@ Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_
   return {reason, attempt.error, {}, describe_refusal(attempt.error, shown)};
 }
 
+std::string describe_storage_refusal(std::uint64_t bytes) {
+  std::string text = bytes > 0 ? std::to_string(bytes) + " bytes of memory were asked for"
+                               : std::string("memory was asked for");
+  text += " and could not be had: ";
+  const MemoryLimit limit = memory_limit();
+  if (limit.what == nullptr) return text + "the system has none left to give";
+  return text + "the " + limit.what + " is limited to " + std::to_string(limit.bytes) +
+         " bytes (ulimit " + limit.ulimit + " " + std::to_string(limit.bytes / 1024) + ")";
+}
+
 std::string context_line(std::string_view text) {
   if (text.empty()) return {};
   std::string line(program_name());
   line += ": ";
-  line += text;
+  line += escape_controls(text);
   line += '\n';
   return line;
 }

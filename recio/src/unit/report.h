@@ -23,6 +23,14 @@ void set_program_name(std::string_view name);
 /// a quote or backslash escaped with a backslash.
 std::string quoted_value(std::string_view text);
 
+/// Text as standard error or the dialogue shows it: bytes 0x00 to 0x1F and 0x7F as \xNN,
+/// every other byte as it is, so that no name can move the cursor, colour the terminal or
+/// start a line of its own. Ordinary names and paths are unchanged.
+std::string escape_controls(std::string_view text);
+
+/// A file name in double quotes, as the console set's words show it.
+std::string quoted_name(std::string_view name);
+
 /// What is wrong with the value that stopped a free-format statement, in words:
 /// "\"3.89x346E+00\" is not a number". Empty at end of file or a refused read.
 std::string describe_value(const FreeResult& result);
@@ -37,7 +45,14 @@ std::string describe_end(std::string_view name, std::uint64_t records_read);
 /// The record a refused read was to take after `records_read` records: "at record 5".
 std::string describe_place(std::uint64_t records_read);
 
-/// The context line itself: "<program>: <text>" and a line end; empty for empty text.
+/// Memory that could not be had, in words: "173872 bytes of memory were asked for and
+/// could not be had: the address space is limited to 2048000 bytes (ulimit -v 2000)",
+/// or "... the system has none left to give" when no limit holds; "memory was asked for
+/// ..." when the size is not known (0).
+std::string describe_storage_refusal(std::uint64_t bytes);
+
+/// The context line itself: "<program>: <text>" and a line end, control bytes of the text
+/// escaped; empty for empty text.
 std::string context_line(std::string_view text);
 
 // ---------------------------------------------------------------------------
