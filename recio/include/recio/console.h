@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recio::console_set {
 
@@ -45,10 +46,15 @@ inline constexpr int error_unit = 0;  ///< standard error: diagnostics only
 inline constexpr int input_unit = 5;  ///< standard input
 inline constexpr int output_unit = 6; ///< standard output, with carriage control
 
-/// The tools take no arguments for their job: "--help" and "--version" answer on
-/// standard output (status 0), anything else is a usage line on standard error (status
-/// 2) and touches no file. Returns -1 when the job should run.
-int handle_command_line(int argc, char** argv, const ToolInfo& info);
+/// The command line: "-C DIR" (--directory=DIR) runs the job in DIR; "--help" prints
+/// `info.help` and "--version" the program's name and version (the kit's, unless `info`
+/// gives its own, with its copyright and licence) on standard output, status 0; "--"
+/// ends the options. A program that takes operands (`info.takes_operands`) gets them in
+/// `operands`, in order; for one that takes none, and for every malformed option, one
+/// usage line on standard error, status 2, and no file touched. Returns -1 when the job
+/// should run.
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands = nullptr);
 
 /// Connects units 5, 6 and 0, runs the tool's main routine, closes every unit still
 /// connected (an owed console line end is written) and returns the routine's result as

@@ -30,10 +30,18 @@ using IoStatus = std::int32_t;
 /// any condition other than success then takes the failure path.
 using StatusTarget = IoStatus*;
 
-/// What a tool says about itself on its command line.
+/// What a program says about itself on its command line. The programs of the kit give
+/// their name and help only; a program of its own gives its version, copyright and
+/// licence, which --version then shows in place of the kit's.
 struct ToolInfo {
-  std::string_view name; ///< program name, e.g. "ombrel"
-  std::string_view help; ///< the --help text: files read and written, exit statuses
+  std::string_view name;           ///< program name, e.g. "ombrel"
+  std::string_view help;           ///< the --help text: files read and written, exit statuses
+  std::string_view version = {};   ///< the program's version; empty: the kit's
+  std::string_view copyright = {}; ///< its copyright line or lines
+  std::string_view licence = {};   ///< its licence line or lines
+  /// Whether the program takes operands: they are handed back in order. A program that
+  /// takes none refuses every operand as a usage error.
+  bool takes_operands = false;
 };
 
 /// One item of a free-format read, receiving a value in statement order.

@@ -51,11 +51,15 @@ FileForm file_form_from(std::string_view text) noexcept;
 // ---------------------------------------------------------------------------
 // Program start and end
 
-/// The tools take no arguments for their job. "--help" prints `info.help` and
-/// "--version" the program name and the kit's version on standard output (status 0);
-/// anything else prints one usage line on standard error (status 2) and touches no
-/// file. Returns -1 when there are no arguments and the job should run.
-int handle_command_line(int argc, char** argv, const ToolInfo& info);
+/// The command line: "-C DIR" (--directory=DIR) runs the job in DIR; "--help" prints
+/// `info.help` and "--version" the program's name and version (the kit's, unless `info`
+/// gives its own, with its copyright and licence) on standard output, status 0; "--"
+/// ends the options. A program that takes operands (`info.takes_operands`) gets them in
+/// `operands`, in order; for one that takes none, and for every malformed option, one
+/// usage line on standard error, status 2, and no file touched. Returns -1 when the job
+/// should run.
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands = nullptr);
 
 /// Connects the console units, runs the tool's main routine, closes every unit still
 /// connected and returns the exit status 0. A failure inside never returns here.

@@ -65,8 +65,9 @@ void close_all_units() {
   for (int number : unit_table().numbers()) close_unit(number);
 }
 
-int handle_command_line(int argc, char** argv, const ToolInfo& info) {
-  return answer_command_line(argc, argv, info);
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands) {
+  return answer_command_line(argc, argv, info, operands);
 }
 
 int run_program(void (*main_routine)()) {

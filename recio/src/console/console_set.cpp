@@ -323,8 +323,9 @@ std::string ask_for_name(int unit, const Where& where) {
 // ---------------------------------------------------------------------------
 // Operations
 
-int handle_command_line(int argc, char** argv, const ToolInfo& info) {
-  return answer_command_line(argc, argv, info);
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands) {
+  return answer_command_line(argc, argv, info, operands);
 }
 
 int run_program(int (*main_routine)(), Where where) {

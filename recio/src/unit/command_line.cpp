@@ -3,6 +3,7 @@
 #include "os/options.h"
 #include "os/os_file.h"
 #include "os/terminal.h"
+#include "recio/version.h"
 #include "unit/program.h"
 #include "unit/report.h"
 
@@ -12,9 +13,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef RECIO_VERSION
-#define RECIO_VERSION "unknown"
-#endif
 #ifndef RECIO_BUG_REPORT
 #define RECIO_BUG_REPORT "the maintainers of your recio tools installation"
 #endif
@@ -130,10 +128,38 @@ int refuse(std::string_view program, const std::string& why) {
 
 } // namespace
 
-int answer_command_line(int argc, char** argv, const ToolInfo& info) {
+namespace {
+
+// What --version shows: a program of the kit, the kit's version, copyright and licence;
+// a program of its own, what it gives.
+std::string version_text(const ToolInfo& info) {
+  std::string text(info.name);
+  if (info.version.empty()) {
+    text += " (recio tools) ";
+    text += version_string;
+    text +=
+        "\nCopyright (C) 2026 the recio tools developers.\n"
+        "License MIT: the terms are in the file LICENSE that comes with the kit.\n";
+    return text;
+  }
+  text += ' ';
+  text += info.version;
+  text += '\n';
+  for (std::string_view lines : {info.copyright, info.licence}) {
+    if (lines.empty()) continue;
+    text += lines;
+    if (lines.back() != '\n') text += '\n';
+  }
+  return text;
+}
+
+} // namespace
+
+int answer_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands) {
   set_program_name(info.name);
   if (argc <= 1) return -1;
-  const Options o = read_options(argc, argv);
+  Options o = read_options(argc, argv);
   if (o.help) {
     std::string text(info.help);
     if (!text.empty() && text.back() != '\n') text += '\n';
@@ -142,21 +168,19 @@ int answer_command_line(int argc, char** argv, const ToolInfo& info) {
     return 0;
   }
   if (o.version) {
-    std::string text(info.name);
-    text += " (recio tools) " RECIO_VERSION "\n";
-    text += "Copyright (C) 2026 the recio tools developers.\n";
-    text += "License MIT: the terms are in the file LICENSE that comes with the kit.\n";
-    write_fd(1, text);
+    write_fd(1, version_text(info));
     return 0;
   }
   if (!o.error.empty()) return refuse(info.name, o.error);
-  if (!o.operands.empty())
+  const bool handed_back = info.takes_operands && operands != nullptr;
+  if (!o.operands.empty() && !handed_back)
     return refuse(info.name,
                   "extra operand '" + o.operands.front() + "' (the job takes no arguments)");
   if (o.directory) {
     if (OsError e = change_directory(*o.directory))
       return refuse(info.name, "cannot run in '" + *o.directory + "': " + reason_text(e.code));
   }
+  if (handed_back) *operands = std::move(o.operands);
   return -1;
 }
 
