@@ -1,14 +1,80 @@
-// Real-number fields of fixed width: F, G, G under scale factor 1, and the 24-column field.
+// Fields of fixed width: integers, logicals and every real descriptor of the format notation.
 #pragma once
 
 #include "core/decimal_out.h"
 #include "core/float_fields.h"
 
+#include <cstdint>
+
 namespace recio {
 
 // Every layout writes exactly w bytes to `out` (nothing when w <= 0) and allocates
-// nothing. A value that does not fit is written as w asterisks; that is not an error.
-// Digits come from the exact binary value (a 4-byte real is widened exactly first).
+// nothing; no buffer on the stack grows with w. A value that does not fit is written
+// as w asterisks; that is not an error. Digits come from the exact binary value (a
+// 4-byte real is widened exactly first), rounded once to the digits shown, halfway
+// values by the TieRule.
+//
+// Choices where the notation leaves room:
+// - A zero under Ew.d with a scale factor k > 1 keeps the layout of every other value,
+//   every digit "0" ("00.000E+00" under 2PE12.4), so that the points of a column align.
+// - Zero, and a negative value that rounds to zero under F, is written without a minus
+//   sign in every real kind (with a plus sign under SP).
+// - Not-a-number never takes a plus sign; under G with scale factor 1 it is "NaN" or
+//   "-NaN" by its sign bit, in every other kind "NaN".
+// - G with d = 0 on a real reports zero_digits_for_real before it looks at the scale
+//   factor (with d = 0 the plain layout's range -d < k < d + 2 holds only k = 1).
+// - Dw.d takes no Ee; a RealField of form d with e > 0 is laid out as Ew.dEe with the
+//   letter "E" in its exponent part, as every exponent part with Ee has.
+// - The plain G layout under a scale factor other than 0 and 1 writes its exponent
+//   form as kPEw.d, but chooses the form by the same judgement as without one.
+
+/// Sign control in force: S and SS write no plus sign, SP writes one before every value
+/// that is not negative.
+enum class SignControl : std::uint8_t { no_plus, plus };
+
+/// The real descriptors.
+enum class RealForm : std::uint8_t { f, e, d, es, en, g };
+
+/// A real descriptor with the statement's modes in force. e == 0: no Ee part.
+/// w >= 1, 0 <= d and e >= 0, as the format parser guarantees.
+struct RealField {
+  RealForm form;
+  int w;
+  int d;
+  int e;
+  int scale;
+  SignControl sign;
+};
+
+/// Why a real item cannot be laid out under its descriptor at all (independent of the value).
+enum class FieldError : std::uint8_t { none, scale_factor_out_of_range, zero_digits_for_real };
+
+/// The error a real item under `f` gives whatever its value: Ew.d and Dw.d need
+/// -d < k < d + 2 for the scale factor k, as does G in its plain layout (k other than 1);
+/// G with d = 0 takes no real. F, ES and EN take every real.
+FieldError real_field_error(const RealField& f) noexcept;
+
+/// The field of x under `f`: writes exactly f.w bytes at `out`, or nothing and returns
+/// the error of real_field_error.
+///
+/// - Fw.d: |x| x 10^k rounded to d decimals. Ew.d, Dw.d: d significant digits after
+///   the point with -k zeros in front of them (k <= 0), or d + 1 digits with k of them
+///   before the point (k > 0). ESw.d: one digit before the point; ENw.d: one to three,
+///   the exponent a multiple of 3. The exponent part is "E" (or "D") and two digits, a
+///   sign and three digits beyond 99, asterisks beyond 999; with Ee, "E" and exactly e.
+/// - Gw.d under scale factor 1: the scale-one layout (layout_g_scale1); under any other
+///   factor the plain layout (layout_g) with its exponent form under that factor. With
+///   Ee the fixed form is followed by e + 2 blanks instead of 4.
+/// - NaN and infinities as the descriptor's kind writes them (F, E, D, ES, EN as F).
+FieldError layout_real(char* out, const RealField& f, double x, TieRule tie) noexcept;
+
+/// Iw.m (m < 0: no .m, as Iw.1) and Gw on integer items, any value of up to 8 bytes: the
+/// digits of |v| with zeros in front up to m digits, a minus sign or (SP) a plus sign,
+/// right-justified; Iw.0 of zero is w blanks; asterisks when more than w columns are needed.
+void layout_integer(char* out, int w, int m, SignControl sign, std::int64_t v) noexcept;
+
+/// Lw and Gw on logical items: w - 1 blanks and "T" or "F".
+void layout_logical(char* out, int w, bool v) noexcept;
 
 /// Fw.d: the value rounded to d decimals, right-justified. NaN is "NaN" and an infinity
 /// "Infinity" or, in a narrower field, "Inf" (with "-" when negative), right-justified.
@@ -22,7 +88,8 @@ void layout_f(char* out, int w, int d, double x, TieRule tie) noexcept;
 /// field narrower than that, asterisks when even that does not fit). Other values take
 /// the fixed form F(w-4).(d-k) and 4 blanks or the exponent form 0.D1...Dd with "E+dd"
 /// (or a sign and three digits without "E" beyond two exponent digits), chosen on the
-/// value rounded to P = min(w, max(17, d+2) + S0) significant digits. d < 1 gives
+/// value rounded to P = min(w, max(17, d+2) + S0) significant digits. The choice and
+/// the digits written come from one exact cut of the value's digits. d < 1 gives
 /// asterisks.
 void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept;
 
