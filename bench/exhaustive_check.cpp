@@ -10,8 +10,14 @@
 // of the library. The reference layouts are checked against the documented field tables
 // (tests/oracle/field_tables.h) before any sweep starts.
 //
+// The further descriptors of the format notation go through layout_real: ES14.7 and
+// E15.7 with every binary32 pattern (halfway values away from zero, in the same pass),
+// and D24.16, EN12.3 and E12.4E3 with a stream of binary64 samples of their own, each
+// under both tie rules. Their reference layouts are held to every row of the rules page
+// (tests/oracle/notation_tables.h) first, and those rows go through the library too.
+//
 // usage: exhaustive_check [--sweeps=LIST] [--threads=N] [--first=BITS] [--last=BITS]
-//                         [--count=N] [--seed=N] [--max-print=N]
+//                         [--count=N] [--notation-count=N] [--seed=N] [--max-print=N]
 // Exit status: 0 when every field matched, 1 on any mismatch, 2 on a bad option,
 // 3 when the reference layouts disagree with the field tables.
 #include <algorithm>
@@ -36,7 +42,9 @@
 #include "core/float_fields.h"
 #include "oracle/exact_decimal.h"
 #include "oracle/field_tables.h"
+#include "oracle/notation_tables.h"
 #include "oracle/reference_layouts.h"
+#include "oracle/reference_notation.h"
 
 namespace {
 
@@ -49,13 +57,28 @@ using oracle::FieldNotes;
 using oracle::FieldRow;
 
 // ---------------------------------------------------------------------------------------
-// The four formats under test: the library's field and the reference field.
+// The formats under test: the library's field and the reference field.
 // ---------------------------------------------------------------------------------------
 
-enum Format : int { f10_5, pg14_7, g15_6, real24, format_count };
+enum Format : int {
+  f10_5,
+  pg14_7,
+  g15_6,
+  real24,
+  es14_7, // the notation's further descriptors from here on
+  e15_7,
+  d24_16,
+  en12_3,
+  e12_4e3,
+  format_count
+};
 
-constexpr const char* format_name[format_count] = {"f10.5", "1pg14.7", "g15.6", "real24"};
-constexpr int format_width[format_count] = {10, 14, 15, 24};
+constexpr const char* format_name[format_count] = {"f10.5", "1pg14.7", "g15.6",  "real24", "es14.7",
+                                                   "e15.7", "d24.16",  "en12.3", "e12.4e3"};
+constexpr int format_width[format_count] = {10, 14, 15, 24, 14, 15, 24, 12, 12};
+
+std::string notation_fast_field(Format f, double x);
+std::string notation_reference_field(Format f, double x, const Decimal& exact, FieldNotes& notes);
 
 std::string fast_field(Format f, double x) {
   char buf[32];
@@ -64,7 +87,7 @@ std::string fast_field(Format f, double x) {
   case pg14_7: recio::layout_g_scale1(buf, 14, 7, x, recio::TieRule::away_from_zero); break;
   case g15_6: recio::layout_g(buf, 15, 6, x, recio::TieRule::to_even); break;
   case real24: recio::layout_real24(buf, x); break;
-  default: std::abort();
+  default: return notation_fast_field(f, x);
   }
   return std::string(buf, static_cast<std::size_t>(format_width[f]));
 }
@@ -78,9 +101,115 @@ std::string reference_field(Format f, double x, const Decimal& exact, FieldNotes
   case pg14_7: field = oracle::field_g_scale1(14, 7, x, exact, Tie::away_from_zero, &notes); break;
   case g15_6: field = oracle::field_g(15, 6, x, exact, Tie::to_even, &notes); break;
   case real24: field = oracle::field_real24(x, exact, &notes); break;
-  default: std::abort();
+  default: field = notation_reference_field(f, x, exact, notes); break;
   }
   return field;
+}
+
+// ---------------------------------------------------------------------------------------
+// The notation's further descriptors through layout_real and the reference of every
+// descriptor: the binary32 ones with halfway values away from zero, the binary64 ones
+// under both tie rules, their two fields side by side (to even, then away from zero).
+// ---------------------------------------------------------------------------------------
+
+constexpr Format first_notation = es14_7;
+
+bool notation_binary32(Format f) { return f == es14_7 || f == e15_7; }
+
+constexpr const char* notation_format[format_count - first_notation] = {
+    "(ES14.7)", "(E15.7)", "(D24.16)", "(EN12.3)", "(E12.4E3)"};
+
+// The descriptors, read once.
+const std::vector<oracle::FieldSpec> notation_specs = [] {
+  std::vector<oracle::FieldSpec> specs;
+  for (const char* text : notation_format) specs.push_back(oracle::parse_field_spec(text));
+  return specs;
+}();
+
+recio::RealField real_field_of(const oracle::FieldSpec& s) {
+  const auto form = s.kind == "F"    ? recio::RealForm::f
+                    : s.kind == "E"  ? recio::RealForm::e
+                    : s.kind == "D"  ? recio::RealForm::d
+                    : s.kind == "ES" ? recio::RealForm::es
+                    : s.kind == "EN" ? recio::RealForm::en
+                                     : recio::RealForm::g;
+  return {form, s.w,       s.d,
+          s.e,  s.modes.k, s.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus};
+}
+
+std::string library_real(const oracle::FieldSpec& spec, double x, recio::TieRule tie) {
+  const recio::RealField field = real_field_of(spec);
+  std::string out(static_cast<std::size_t>(field.w), '?');
+  const recio::FieldError error = recio::layout_real(out.data(), field, x, tie);
+  if (error == recio::FieldError::scale_factor_out_of_range) return "!scale_factor_out_of_range";
+  if (error == recio::FieldError::zero_digits_for_real) return "!zero_digits_for_real";
+  return out;
+}
+
+std::string notation_fast_field(Format f, double x) {
+  const oracle::FieldSpec& spec = notation_specs[static_cast<std::size_t>(f - first_notation)];
+  if (notation_binary32(f)) return library_real(spec, x, recio::TieRule::away_from_zero);
+  return library_real(spec, x, recio::TieRule::to_even) + " | " +
+         library_real(spec, x, recio::TieRule::away_from_zero);
+}
+
+std::string notation_reference_field(Format f, double x, const Decimal& exact, FieldNotes& notes) {
+  const oracle::FieldSpec& spec = notation_specs[static_cast<std::size_t>(f - first_notation)];
+  if (notation_binary32(f))
+    return oracle::reference_real(spec, x, exact, Tie::away_from_zero, &notes);
+  return oracle::reference_real(spec, x, exact, Tie::to_even, &notes) + " | " +
+         oracle::reference_real(spec, x, exact, Tie::away_from_zero, &notes);
+}
+
+// Every row of the rules page through the reference layouts (`library` false) or
+// through the library (true); prints each row that differs and returns how many did,
+// with the number of fields looked at added to `fields`.
+int check_notation_rows(bool library, std::uint64_t& fields) {
+  namespace notation = oracle::notation;
+  int wrong = 0;
+  const auto report = [&](const char* format, const std::string& item, const char* ties,
+                          const std::string& got, const std::string& expected) {
+    ++fields;
+    if (got == expected) return;
+    ++wrong;
+    std::printf("%s %s %s (ties %s): field [%s], page [%s]\n",
+                library ? "MISMATCH page row" : "reference self-check page row", format,
+                item.c_str(), ties, got.c_str(), expected.c_str());
+  };
+  for (const auto& rows : notation::real_tables) {
+    for (const notation::RealRow& row : rows) {
+      const oracle::FieldSpec spec = oracle::parse_field_spec(row.format);
+      const Decimal exact = exact_of(row.value);
+      char item[32];
+      std::snprintf(item, sizeof item, "%.17g", row.value);
+      for (Tie tie : {Tie::to_even, Tie::away_from_zero}) {
+        if ((row.ties == notation::Ties::even && tie != Tie::to_even) ||
+            (row.ties == notation::Ties::away && tie != Tie::away_from_zero))
+          continue;
+        const std::string got =
+            library ? library_real(spec, row.value,
+                                   tie == Tie::to_even ? recio::TieRule::to_even
+                                                       : recio::TieRule::away_from_zero)
+                    : oracle::reference_real(spec, row.value, exact, tie);
+        report(row.format, item, tie == Tie::to_even ? "even" : "away", got,
+               notation::expand_field(row.field));
+      }
+    }
+  }
+  for (const auto& rows : notation::integer_tables) {
+    for (const notation::IntegerRow& row : rows) {
+      const oracle::FieldSpec spec = oracle::parse_field_spec(row.format);
+      std::string got = oracle::reference_integer(spec, row.value);
+      if (library) {
+        got.assign(static_cast<std::size_t>(spec.w), '?');
+        recio::layout_integer(
+            got.data(), spec.w, spec.kind == "I" ? spec.d : -1,
+            spec.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus, row.value);
+      }
+      report(row.format, std::to_string(row.value), "-", got, row.field);
+    }
+  }
+  return wrong;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -118,12 +247,15 @@ const std::vector<FieldRow> real24_rows =
                                    {2.0, "   2.00000000000000     "},
                                });
 
+const std::vector<FieldRow> no_rows;
+
 const std::vector<FieldRow>& rows_of(Format f) {
   switch (f) {
   case f10_5: return f10_5_rows;
   case pg14_7: return pg14_7_rows;
   case g15_6: return g15_6_rows;
-  default: return real24_rows;
+  case real24: return real24_rows;
+  default: return no_rows; // the notation's rows are checked by check_notation_rows
   }
 }
 
@@ -158,7 +290,8 @@ int check_reference_tables() {
       ++wrong;
     }
   }
-  return wrong;
+  std::uint64_t page_fields = 0;
+  return wrong + check_notation_rows(false, page_fields);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -166,11 +299,12 @@ int check_reference_tables() {
 // ---------------------------------------------------------------------------------------
 
 struct Options {
-  bool run[format_count] = {true, true, true, true};
+  bool run[format_count] = {true, true, true, true, true, true, true, true, true};
   unsigned threads = 0;
   std::uint64_t first = 0;
   std::uint64_t last = 0xffffffffu;
   std::uint64_t count = 100000000;
+  std::uint64_t notation_count = 5000000; // samples of the notation's binary64 stream
   std::uint64_t seed = 20240611;
   std::uint64_t max_print = 50;
 };
@@ -330,7 +464,7 @@ Tally sweep_binary32(const Options& o) {
       const float v = std::bit_cast<float>(static_cast<std::uint32_t>(b));
       const double x = static_cast<double>(v); // exact widening
       const Decimal exact = exact_of(x);
-      for (Format f : {f10_5, pg14_7}) {
+      for (Format f : {f10_5, pg14_7, es14_7, e15_7}) {
         if (!o.run[f]) continue;
         sweep_value(
             f, x, exact, t,
@@ -361,6 +495,25 @@ double step_ulps(double x, int n) {
   return x;
 }
 
+// Within 3 units in the last place of the decimal halfway point 0.D5 x 10^t, D of n
+// digits (all nines for an eighth of them: the steps to the next power of ten), t from
+// -330 to 310 for a quarter of them, else from -8 to 18; r holds a sample's random words.
+double near_halfway(int n, std::uint64_t& state, const std::uint64_t (&r)[6]) {
+  const double sign = (r[5] >> 63) != 0 ? -1.0 : 1.0;
+  std::string digits;
+  if (r[2] % 8 == 0) {
+    digits.assign(static_cast<std::size_t>(n), '9');
+  } else {
+    digits.push_back(static_cast<char>('1' + r[2] % 9));
+    for (int k = 1; k < n; ++k) digits.push_back(static_cast<char>('0' + splitmix(state) % 10));
+  }
+  const int t =
+      r[4] % 4 == 0 ? static_cast<int>(r[3] % 641) - 330 : static_cast<int>(r[3] % 27) - 8;
+  const std::string text = "0." + digits + "5e" + std::to_string(t);
+  const double mid = std::strtod(text.c_str(), nullptr);
+  return sign * step_ulps(mid, static_cast<int>(r[5] % 7) - 3);
+}
+
 // Sample i of the binary64 stream. A quarter each:
 //  - any 64-bit pattern (NaNs, infinities, subnormals and all exponents);
 //  - a random significand with a binary exponent from -40 to 60, the range where G15.6
@@ -385,19 +538,7 @@ double sample_double(std::uint64_t seed, std::uint64_t i) {
   }
   case 2: {
     static constexpr int lengths[3] = {6, 15, 16};
-    const int n = lengths[r[1] % 3];
-    std::string digits;
-    if (r[2] % 8 == 0) {
-      digits.assign(static_cast<std::size_t>(n), '9');
-    } else {
-      digits.push_back(static_cast<char>('1' + r[2] % 9));
-      for (int k = 1; k < n; ++k) digits.push_back(static_cast<char>('0' + splitmix(state) % 10));
-    }
-    const int t =
-        r[4] % 4 == 0 ? static_cast<int>(r[3] % 641) - 330 : static_cast<int>(r[3] % 27) - 8;
-    const std::string text = "0." + digits + "5e" + std::to_string(t);
-    const double mid = std::strtod(text.c_str(), nullptr);
-    return sign * step_ulps(mid, static_cast<int>(r[5] % 7) - 3);
+    return near_halfway(lengths[r[1] % 3], state, r);
   }
   default: {
     const int bits = 1 + static_cast<int>(r[1] % 53);
@@ -407,17 +548,32 @@ double sample_double(std::uint64_t seed, std::uint64_t i) {
   }
 }
 
-// count samples of the binary64 stream through the binary64 formats that are selected.
-Tally sweep_binary64(const Options& o) {
+// Sample i of the notation's binary64 stream: half of them sample i of the stream above,
+// the other half within 3 units in the last place of a decimal halfway point whose D has
+// 4, 5, 6 or 16 digits (the roundings of E12.4E3, EN12.3 and D24.16).
+double sample_notation_double(std::uint64_t seed, std::uint64_t i) {
+  std::uint64_t state = seed ^ 0x4e4f544154494f4eu;
+  state ^= splitmix(state) + i * 0xd1342543de82ef95u;
+  const std::uint64_t r[6] = {splitmix(state), splitmix(state), splitmix(state),
+                              splitmix(state), splitmix(state), splitmix(state)};
+  if (r[0] % 2 == 0) return sample_double(seed, i);
+  static constexpr int lengths[4] = {4, 5, 6, 16};
+  return near_halfway(lengths[r[1] % 4], state, r);
+}
+
+// count samples of a binary64 stream through the formats of `formats` that are selected.
+Tally sweep_stream(const char* pass, std::uint64_t count,
+                   double (*sample)(std::uint64_t, std::uint64_t),
+                   std::initializer_list<Format> formats, const Options& o) {
   constexpr std::uint64_t chunk = 1u << 14;
-  const std::uint64_t chunks = (o.count + chunk - 1) / chunk;
-  return run_chunks("binary64", chunks, o.threads, [&](std::uint64_t c, Tally& t) {
+  const std::uint64_t chunks = (count + chunk - 1) / chunk;
+  return run_chunks(pass, chunks, o.threads, [&](std::uint64_t c, Tally& t) {
     const std::uint64_t lo = c * chunk;
-    const std::uint64_t hi = std::min(lo + chunk, o.count);
+    const std::uint64_t hi = std::min(lo + chunk, count);
     for (std::uint64_t i = lo; i < hi; ++i) {
-      const double x = sample_double(o.seed, i);
+      const double x = sample(o.seed, i);
       const Decimal exact = exact_of(x);
-      for (Format f : {g15_6, real24}) {
+      for (Format f : formats) {
         if (!o.run[f]) continue;
         sweep_value(f, x, exact, t, [&] {
           char where[96];
@@ -451,13 +607,15 @@ Tally check_fast_tables(const Options& o) {
       stderr,
       "exhaustive_check: %s\n"
       "usage: exhaustive_check [--sweeps=LIST] [--threads=N] [--first=BITS] [--last=BITS]\n"
-      "                        [--count=N] [--seed=N] [--max-print=N]\n"
-      "  --sweeps=LIST   comma-separated formats: f10.5, 1pg14.7 (all binary32 bit\n"
-      "                  patterns), g15.6, real24 (binary64 samples); default all four\n"
+      "                        [--count=N] [--notation-count=N] [--seed=N] [--max-print=N]\n"
+      "  --sweeps=LIST   comma-separated formats: f10.5, 1pg14.7, es14.7, e15.7 (all binary32\n"
+      "                  bit patterns), g15.6, real24 (binary64 samples), d24.16, en12.3,\n"
+      "                  e12.4e3 (the notation's binary64 samples); default all nine\n"
       "  --threads=N     worker threads (default: all cores)\n"
       "  --first, --last binary32 bit patterns to sweep, inclusive, decimal or 0x hex\n"
       "                  (default 0x00000000 to 0xffffffff)\n"
       "  --count=N       binary64 samples (default 100000000)\n"
+      "  --notation-count=N  samples of the notation's binary64 stream (default 5000000)\n"
       "  --seed=N        seed of the binary64 samples (default 20240611)\n"
       "  --max-print=N   mismatches printed per format (default 50; all are counted)\n",
       problem);
@@ -503,6 +661,8 @@ Options parse_options(int argc, char** argv) {
       o.last = number_option(value, "--last");
     } else if (key == "--count") {
       o.count = number_option(value, "--count");
+    } else if (key == "--notation-count") {
+      o.notation_count = number_option(value, "--notation-count");
     } else if (key == "--seed") {
       o.seed = number_option(value, "--seed");
     } else if (key == "--max-print") {
@@ -521,14 +681,19 @@ Options parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options o = parse_options(argc, argv);
   max_print = o.max_print;
-  const bool binary32 = o.run[f10_5] || o.run[pg14_7];
+  const bool binary32 = o.run[f10_5] || o.run[pg14_7] || o.run[es14_7] || o.run[e15_7];
   const bool binary64 = o.run[g15_6] || o.run[real24];
+  const bool notation64 = o.run[d24_16] || o.run[en12_3] || o.run[e12_4e3];
   std::printf("exhaustive_check: %u threads\n", o.threads);
   if (binary32) {
     std::printf("binary32: bit patterns 0x%08" PRIx64 " to 0x%08" PRIx64 " (%" PRIu64 ")\n",
                 o.first, o.last, o.last - o.first + 1);
   }
   if (binary64) std::printf("binary64: %" PRIu64 " samples, seed %" PRIu64 "\n", o.count, o.seed);
+  if (notation64) {
+    std::printf("notation binary64: %" PRIu64 " samples, seed %" PRIu64 "\n", o.notation_count,
+                o.seed);
+  }
 
   const int wrong_rows = check_reference_tables();
   if (wrong_rows != 0) {
@@ -539,31 +704,40 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   Tally total = check_fast_tables(o);
+  std::uint64_t page_fields = 0;
+  const int page_mismatches = check_notation_rows(true, page_fields);
   std::fflush(stdout);
   const Tally tables = total;
-  double wall32 = 0;
-  double wall64 = 0;
-  if (binary32) {
+  double wall[3] = {0, 0, 0}; // the binary32 pass, the binary64 pass, the notation's binary64 pass
+  const auto timed = [&](int pass, auto sweep) {
     const auto start = std::chrono::steady_clock::now();
-    total.add(sweep_binary32(o));
-    wall32 = seconds_since(start);
-  }
+    total.add(sweep());
+    wall[pass] = seconds_since(start);
+  };
+  if (binary32) timed(0, [&] { return sweep_binary32(o); });
   if (binary64) {
-    const auto start = std::chrono::steady_clock::now();
-    total.add(sweep_binary64(o));
-    wall64 = seconds_since(start);
+    timed(1, [&] { return sweep_stream("binary64", o.count, sample_double, {g15_6, real24}, o); });
+  }
+  if (notation64) {
+    timed(2, [&] {
+      return sweep_stream("notation binary64", o.notation_count, sample_notation_double,
+                          {d24_16, en12_3, e12_4e3}, o);
+    });
   }
 
   std::printf("\n%-8s %14s %12s %12s %12s %10s\n", "format", "values", "mismatches", "exact ties",
               "fixed form", "wall (s)");
-  std::uint64_t mismatches = 0;
+  std::uint64_t mismatches = static_cast<std::uint64_t>(page_mismatches);
   for (int f = 0; f < format_count; ++f) {
     if (!o.run[f]) continue;
-    const bool is32 = f == f10_5 || f == pg14_7;
+    const bool is32 = f == f10_5 || f == pg14_7 || notation_binary32(static_cast<Format>(f));
+    const bool has_fixed_form = f == pg14_7 || f == g15_6 || f == real24;
     std::printf("%-8s %14" PRIu64 " %12" PRIu64 " %12" PRIu64 " %12s %10.1f\n", format_name[f],
                 total.checked[f] - tables.checked[f], total.mismatched[f] - tables.mismatched[f],
-                total.ties[f], f == f10_5 ? "-" : std::to_string(total.fixed[f]).c_str(),
-                is32 ? wall32 : wall64);
+                total.ties[f], has_fixed_form ? std::to_string(total.fixed[f]).c_str() : "-",
+                wall[is32                 ? 0
+                     : f < first_notation ? 1
+                                          : 2]);
     mismatches += total.mismatched[f];
   }
   std::uint64_t table_fields = 0;
@@ -574,12 +748,15 @@ int main(int argc, char** argv) {
   }
   std::printf("table rows through the library: %" PRIu64 " fields, %" PRIu64 " mismatches\n",
               table_fields, table_mismatches);
+  std::printf("rules page rows through the library: %" PRIu64 " fields, %d mismatches\n",
+              page_fields, page_mismatches);
   if (o.run[pg14_7])
     std::printf("1pg14.7 in records of seven: %" PRIu64 " fields (mismatches counted above)\n",
                 total.record_fields);
   std::printf(
-      "(f10.5 and 1pg14.7 share one pass over the bit patterns, g15.6 and real24 one\n"
-      " pass over the samples; the wall time is that of the pass)\n");
+      "(the binary32 formats share one pass over the bit patterns, g15.6 and real24 one\n"
+      " pass over the samples, d24.16, en12.3 and e12.4e3 one over theirs, each of them\n"
+      " under both tie rules; the wall time is that of the pass)\n");
   std::printf("%s\n", mismatches == 0 ? "PASS: no mismatch" : "FAIL: mismatches found");
   return mismatches == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace recio::oracle::notation {
@@ -607,5 +608,15 @@ inline constexpr RealRow special_value_rows[] = {
     {"(1PG12.3)", -0.0, Ties::both, "    0.00    "},
     {"(SP,1PG12.3)", -0.0, Ties::both, "   +0.00    "},
 };
+
+/// Every table of real rows above.
+inline constexpr std::span<const RealRow> real_tables[] = {
+    rounding_rows,      fixed_rows,         exponent_rows,          scientific_rows,
+    engineering_rows,   general_plain_rows, general_scale_one_rows, field_error_rows,
+    special_value_rows, mode_rows};
+
+/// Every table of integer rows above.
+inline constexpr std::span<const IntegerRow> integer_tables[] = {integer_rows, general_integer_rows,
+                                                                 mode_integer_rows};
 
 } // namespace recio::oracle::notation

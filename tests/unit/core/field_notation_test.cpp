@@ -183,12 +183,7 @@ TEST(FieldNotation, DescriptorErrorsWhateverTheValue) {
 // The reference layouts, which the exhaustive check and the fuzz targets trust, give every
 // row as well.
 TEST(FieldNotation, ReferenceLayoutsGiveEveryRow) {
-  const std::span<const RealRow> tables[] = {
-      notation::rounding_rows,          notation::fixed_rows,         notation::exponent_rows,
-      notation::scientific_rows,        notation::engineering_rows,   notation::general_plain_rows,
-      notation::general_scale_one_rows, notation::special_value_rows, notation::mode_rows,
-      notation::field_error_rows};
-  for (const auto& rows : tables) {
+  for (const auto& rows : notation::real_tables) {
     for (const RealRow& row : rows) {
       for (TieRule tie : ties_of(row.ties)) {
         SCOPED_TRACE(std::string(row.format) + " " + show(row.value) + " ties " + tie_name(tie));
@@ -200,9 +195,7 @@ TEST(FieldNotation, ReferenceLayoutsGiveEveryRow) {
       }
     }
   }
-  for (const auto& rows : {std::span<const IntegerRow>(notation::integer_rows),
-                           std::span<const IntegerRow>(notation::general_integer_rows),
-                           std::span<const IntegerRow>(notation::mode_integer_rows)}) {
+  for (const auto& rows : notation::integer_tables) {
     for (const IntegerRow& row : rows) {
       SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.value));
       EXPECT_EQ(oracle::reference_integer(oracle::parse_field_spec(row.format), row.value),
