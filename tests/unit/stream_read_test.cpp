@@ -1,4 +1,5 @@
 // Unformatted stream reads: item bytes and bits, consecutive statements, end of file, refusals.
+#include "head_records.h"
 #include "support/refused_reads.h"
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
@@ -84,9 +85,19 @@ std::vector<StreamItem> header_items(Header& h) {
           StreamItem::int32(h.rows),         StreamItem::int32(h.layer)};
 }
 
-std::string header_bytes() {
-  return le32(2) + le32(343) + le32(bits_of(15.0f)) + le32(bits_of(10275.0f)) + "            HEAD" +
-         le32(209) + le32(104) + le32(1);
+// The header of a head record: time step 2 of stress period 343, 209 columns, 104 rows,
+// layer 1.
+head_records::Header header_fields() {
+  head_records::Header h;
+  h.step = 2;
+  h.period = 343;
+  h.period_time = 15.0;
+  h.total_time = 10275.0;
+  return h;
+}
+
+std::string header_bytes(const head_records::Header& h = header_fields()) {
+  return head_records::bytes(h, 4, 0, 0, [](std::size_t, std::size_t) { return 0.0f; });
 }
 
 std::string image(const Header& h) { return std::string(reinterpret_cast<const char*>(&h), 44); }
@@ -393,7 +404,11 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   constexpr std::size_t record_bytes = 44 + 4 * heads;
   constexpr std::size_t room = 4096;
   auto header_of = [](std::uint32_t r) {
-    return le32(r) + le32(7 * r) + header_bytes().substr(8, 32) + le32(1000 + r);
+    head_records::Header h = header_fields();
+    h.step = static_cast<std::int32_t>(r);
+    h.period = static_cast<std::int32_t>(7 * r);
+    h.layer = static_cast<std::int32_t>(1000 + r);
+    return header_bytes(h);
   };
   std::string file;
   for (std::uint32_t r = 0; r < records; ++r) {
