@@ -177,8 +177,8 @@ void write_free(int unit, double value, StatusTarget status = nullptr);
 // ---------------------------------------------------------------------------
 // Unformatted stream reading
 
-/// One unformatted read on a binary unit: fills the items from consecutive
-/// little-endian bytes, bits unchanged. At end of file the item reached gets the bytes
+/// One unformatted read on a binary unit: fills the items (4-byte integers, 4- and
+/// 8-byte reals, texts) from consecutive little-endian bytes, bits unchanged. At end of file the item reached gets the bytes
 /// that were left in its leading bytes, later items are untouched, the position is the
 /// end of the file. Conditions: end of file 24 (-1), read refused 39.
 void read_stream(int unit, std::span<const StreamItem> items, StatusTarget status = nullptr);
