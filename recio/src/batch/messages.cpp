@@ -125,6 +125,8 @@ int message_for(const Stop& stop) noexcept {
   case StopReason::bad_repeat: return msg::syntax_error;
   case StopReason::bad_value: return value_message(stop.scan);
   case StopReason::item_mismatch: return msg::format_mismatch;
+  case StopReason::record_cut: return msg::end_of_file;
+  case StopReason::header_mismatch: return msg::subscript;
   }
   return msg::open_failure;
 }

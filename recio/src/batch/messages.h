@@ -32,7 +32,8 @@ std::string render_message(int number, int unit, std::string_view path,
 /// 39; refused output 38 (47 to a unit opened for reading only); a rewind 20 when the
 /// file cannot be repositioned, a close 28 when it cannot be closed, 38 for their
 /// held-back output; a malformed value 59 and a number that cannot be converted 64; an
-/// item under the wrong descriptor 61.
+/// item under the wrong descriptor 61; a file that ends inside a record 24, a header that
+/// does not fit the caller's array 408.
 int message_for(const Stop& stop) noexcept;
 
 } // namespace recio

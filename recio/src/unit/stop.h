@@ -38,6 +38,10 @@ enum class StopReason : std::uint8_t {
 
   // Fixed-column writing
   item_mismatch, ///< an item that does not suit its descriptor
+
+  // Records of a binary file whose layout the statement knows (head files)
+  record_cut,      ///< the file ends inside a record, after its first byte
+  header_mismatch, ///< a record's header does not fit the array the caller reads it into
 };
 
 /// What a record source, a sink or a statement hands back when it stops: why, the
