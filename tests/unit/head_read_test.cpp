@@ -24,10 +24,13 @@ namespace {
 
 using recio::HeadRecord;
 using recio::IoStatus;
+using test_support::counted_read;
 using test_support::escape_regex;
 using test_support::failure_head_pattern;
+using test_support::largest_later_read;
 using test_support::le32;
 using test_support::reads_allowed;
+using test_support::reads_seen;
 using test_support::refuse_later_reads;
 using test_support::short_read_limit;
 
@@ -112,6 +115,21 @@ template <typename Real> struct Array {
   HeadRecord<Real> record;
 };
 
+// Calls `f` with a real of the grid's size (its value means nothing), or with an array
+// for records of the grid.
+template <typename F> void with_real(const Grid& g, F&& f) {
+  if (g.real_bytes == 8)
+    f(0.0);
+  else
+    f(0.0f);
+}
+template <typename F> void with_array(const Grid& g, std::int32_t layers, std::size_t room, F&& f) {
+  with_real(g, [&](auto real) {
+    Array<decltype(real)> a(g, layers, room);
+    f(a);
+  });
+}
+
 // `bytes` bytes of the fill byte.
 std::string filled(std::size_t bytes) { return std::string(bytes, static_cast<char>(fill)); }
 
@@ -173,10 +191,7 @@ template <typename Real> void HeadRead::whole_records_then_end(const Grid& g) {
 TEST_F(HeadRead, WholeRecordsThenMinusOne) {
   for (const Grid& g : grids) {
     SCOPED_TRACE(g.what());
-    if (g.real_bytes == 8)
-      whole_records_then_end<double>(g);
-    else
-      whole_records_then_end<float>(g);
+    with_real(g, [&](auto real) { whole_records_then_end<decltype(real)>(g); });
   }
   // An empty file is the end of the records at once.
   open_bytes("");
@@ -214,14 +229,6 @@ TEST_F(HeadRead, EachLayerFillsItsBlock) {
   }
 }
 
-// Counts the reads of the file, letting each through; notes the largest after the first.
-int reads_seen = 0;
-std::size_t largest_later_read = 0;
-ssize_t counted_read(int fd, void* buf, size_t count) {
-  if (reads_seen++ > 0) largest_later_read = std::max(largest_later_read, count);
-  return ::read(fd, buf, count);
-}
-
 // The heads go into the array with one read per record once the buffer's first fill is
 // used up: into the block and the room after it, which brings the next header along.
 TEST_F(HeadRead, OneReadPerRecordIntoTheArray) {
@@ -235,7 +242,7 @@ TEST_F(HeadRead, OneReadPerRecordIntoTheArray) {
     reads_seen = 0;
     largest_later_read = 0;
     recio::os_calls().read = counted_read;
-    auto read_all = [&](auto& a) {
+    with_array(g, 1, room, [&](auto& a) {
       IoStatus status = 0;
       for (int r = 1; r <= records && status == 0; ++r) {
         recio::read_head_record(unit, a.record, &status);
@@ -244,14 +251,7 @@ TEST_F(HeadRead, OneReadPerRecordIntoTheArray) {
             << "record " << r;
       }
       EXPECT_EQ(status, 0);
-    };
-    if (g.real_bytes == 8) {
-      Array<double> a(g, 1, room);
-      read_all(a);
-    } else {
-      Array<float> a(g, 1, room);
-      read_all(a);
-    }
+    });
     recio::reset_os_calls();
     EXPECT_LE(largest_later_read, g.cells() * g.real_bytes + room);
     const int buffered = static_cast<int>(256 * 1024 / g.record_bytes());
@@ -293,10 +293,7 @@ template <typename Real> void HeadRead::file_ending_inside(const Grid& g) {
 TEST_F(HeadRead, FileEndingInsideARecordIs24) {
   for (const Grid& g : grids) {
     SCOPED_TRACE(g.what());
-    if (g.real_bytes == 8)
-      file_ending_inside<double>(g);
-    else
-      file_ending_inside<float>(g);
+    with_real(g, [&](auto real) { file_ending_inside<decltype(real)>(g); });
   }
 }
 
@@ -323,17 +320,11 @@ TEST_F(HeadRead, RefusedReadIs39AndKeepsTheBytesRead) {
     recio::os_calls().read = refuse_later_reads;
     IoStatus status = 99;
     std::string header, heads;
-    if (g.real_bytes == 8) {
-      Array<double> a(g);
+    with_array(g, 1, 0, [&](auto& a) {
       recio::read_head_record(unit, a.record, &status);
       header = a.header_image();
       heads = a.block(g);
-    } else {
-      Array<float> a(g);
-      recio::read_head_record(unit, a.record, &status);
-      header = a.header_image();
-      heads = a.block(g);
-    }
+    });
     recio::reset_os_calls();
     EXPECT_EQ(status, 39);
     const std::size_t got = c.allowed == 0 ? 0 : c.limit;
@@ -528,30 +519,17 @@ TEST_F(HeadRead, TheWordsSayWhatTheFileLooksLike) {
     const Grid& g = c.read_as;
     open_bytes(c.file);
     IoStatus status = 99;
-    auto read = [&](auto& a) {
-      a.record.layers = c.layers;
+    std::string fields;
+    with_array(g, c.layers, 0, [&](auto& a) {
       recio::read_head_record(unit, a.record, &status);
-    };
-    HeadRecord<float> seen4;
-    HeadRecord<double> seen8;
-    if (g.real_bytes == 8) {
-      Array<double> a(g, c.layers);
-      read(a);
-      seen8 = a.record;
-    } else {
-      Array<float> a(g, c.layers);
-      read(a);
-      seen4 = a.record;
-    }
+      const auto& h = a.record.header;
+      fields = "record 1 of h.hds has time step " + std::to_string(h.step) + ", stress period " +
+               std::to_string(h.period) + ", column count " + std::to_string(h.column_count) +
+               ", row count " + std::to_string(h.row_count) + ", layer " + std::to_string(h.layer);
+    });
     ASSERT_EQ(status, 408);
     EXPECT_EQ(recio::unit_position(unit), g.header_bytes());
-    const auto fields = [&](const auto& h) {
-      return "record 1 of h.hds has time step " + std::to_string(h.step) + ", stress period " +
-             std::to_string(h.period) + ", column count " + std::to_string(h.column_count) +
-             ", row count " + std::to_string(h.row_count) + ", layer " + std::to_string(h.layer);
-    };
-    const std::string words = (g.real_bytes == 8 ? fields(seen8.header) : fields(seen4.header)) +
-                              "; headcell reads " + "records of a " +
+    const std::string words = fields + "; headcell reads " + "records of a " +
                               std::to_string(g.header_bytes()) + "-byte header and 3 x 7 " +
                               (g.real_bytes == 8 ? "double" : "single") + "-precision heads, " +
                               (c.layers == 1 ? "one layer" : std::to_string(c.layers) + " layers") +

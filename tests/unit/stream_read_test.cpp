@@ -25,9 +25,12 @@ namespace {
 
 using recio::IoStatus;
 using recio::StreamItem;
+using test_support::counted_read;
 using test_support::failure_head_pattern;
+using test_support::largest_later_read;
 using test_support::le32;
 using test_support::reads_allowed;
+using test_support::reads_seen;
 using test_support::refuse_later_reads;
 using test_support::short_read_limit;
 
@@ -453,14 +456,6 @@ TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
   }
 }
 
-// Counts the reads of the file, letting each through.
-int reads_seen = 0;
-std::size_t largest_later_read = 0;
-ssize_t counted_read(int fd, void* buf, size_t count) {
-  ++reads_seen;
-  return ::read(fd, buf, count);
-}
-
 TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
   const std::string block = heads_block();
   std::vector<float> HD1(heads);
@@ -559,10 +554,7 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   open_bytes(file);
   reads_seen = 0;
   largest_later_read = 0;
-  recio::os_calls().read = [](int fd, void* buf, size_t count) -> ssize_t {
-    if (reads_seen > 0) largest_later_read = std::max(largest_later_read, count);
-    return counted_read(fd, buf, count);
-  };
+  recio::os_calls().read = counted_read;
   std::vector<float> layer(heads + room / 4);
   IoStatus status = 0;
   for (std::uint32_t r = 0; r < records && status == 0; ++r) {
@@ -597,10 +589,7 @@ TEST_F(StreamRead, EightByteRunsWithRoomReadAheadTheNextRecord) {
   open_bytes(file);
   reads_seen = 0;
   largest_later_read = 0;
-  recio::os_calls().read = [](int fd, void* buf, size_t count) -> ssize_t {
-    if (reads_seen > 0) largest_later_read = std::max(largest_later_read, count);
-    return counted_read(fd, buf, count);
-  };
+  recio::os_calls().read = counted_read;
   std::vector<double> run(reals + room / 8);
   IoStatus status = 0;
   for (std::uint32_t r = 0; r < records; ++r) {
