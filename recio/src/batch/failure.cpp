@@ -118,8 +118,6 @@ void finish(const Stop& stop, StatusTarget target, int unit, std::string_view de
   *target = stop.reason == StopReason::end_of_file ? -1 : message;
 }
 
-void finish(const Stop& stop, StatusTarget target, int unit) { finish(stop, target, unit, {}); }
-
 void fail_unit_missing(int number, int message) {
   report_failure_because(message, number, "unit " + std::to_string(number) + " is not connected");
 }

@@ -22,13 +22,10 @@ inline void finish_ok(StatusTarget target) noexcept {
 /// Ends a statement that stopped. With a target, it receives -1 at end of file and the
 /// message number otherwise, and the stop's words are kept for a failure the program
 /// reports for it later (`report_failure` with the same unit and message). Without one,
-/// the failure path, its last line the stop's words.
-void finish(const Stop& stop, StatusTarget target, int unit);
-
-/// The same for a stop whose message takes its text from the statement (the check text
-/// of 408): `detail` fills it, on the failure path now or in the report the program
-/// makes later for the condition handed back.
-void finish(const Stop& stop, StatusTarget target, int unit, std::string_view detail);
+/// the failure path, its last line the stop's words. For a message that takes its text
+/// from the statement (the check text of 408), `detail` fills it, on the failure path
+/// now or in the report the program makes later for the condition handed back.
+void finish(const Stop& stop, StatusTarget target, int unit, std::string_view detail = {});
 
 /// The failure path of a statement on `unit` that stopped with no target to hand it to.
 [[noreturn]] void fail(const Stop& stop, int unit, std::string_view detail = {});
