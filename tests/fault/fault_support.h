@@ -2,6 +2,7 @@
 // fixtures.
 #pragma once
 
+#include "head_records.h"
 #include "support/ombrel_listing.h"
 #include "support/test_bytes.h"
 #include "support/tool_dirs.h"
@@ -391,16 +392,17 @@ inline constexpr std::size_t head_record_bytes = 86988;
 /// One saved time step with the heads of cells (42,12), (42,13) and (43,12).
 inline std::string head_record(std::int32_t step, std::int32_t period, float h42_12, float h42_13,
                                float h43_12, std::int32_t layer = 1) {
-  std::string r = le32(static_cast<std::uint32_t>(step)) +
-                  le32(static_cast<std::uint32_t>(period)) + le_float(15.0f) + le_float(1.0f) +
-                  "            HEAD" + le32(209) + le32(104) +
-                  le32(static_cast<std::uint32_t>(layer));
-  r.reserve(head_record_bytes);
-  for (std::uint32_t n = 0; n < 104 * 209; ++n) r += le_float(100.0f + static_cast<float>(n % 512));
-  r.replace(34364, 4, le_float(h42_12));
-  r.replace(34368, 4, le_float(h42_13));
-  r.replace(35200, 4, le_float(h43_12));
-  return r;
+  head_records::Header h;
+  h.step = step;
+  h.period = period;
+  h.period_time = 15.0;
+  h.layer = layer;
+  return head_records::bytes(h, 4, 104, 209, [&](std::size_t row, std::size_t col) {
+    if (row == 42 && col == 12) return h42_12;
+    if (row == 42 && col == 13) return h42_13;
+    if (row == 43 && col == 12) return h43_12;
+    return 100.0f + static_cast<float>(((row - 1) * 209 + col - 1) % 512);
+  });
 }
 
 /// Four steps, the second the chosen one (step 2 of period 343). At that step the sums

@@ -25,6 +25,7 @@ struct Condition {
   int unit = 0;
   int message = 0;
   std::string words;
+  std::string detail; ///< the text of a message that takes it from the statement
 };
 Condition handed_back;
 
@@ -36,11 +37,13 @@ std::string program_note;
 void note_failure_context(std::string_view text) { program_note.assign(text); }
 
 void report_failure(int message, int unit, std::string_view detail) {
+  const bool handed = handed_back.unit == unit && handed_back.message == message;
   std::string_view context;
   if (!program_note.empty())
     context = program_note;
-  else if (handed_back.unit == unit && handed_back.message == message)
+  else if (handed)
     context = handed_back.words;
+  if (detail.empty() && handed) detail = handed_back.detail;
   report_failure_because(message, unit, std::string(context), detail);
 }
 
@@ -92,8 +95,8 @@ void out_of_storage() {
   report_failure_because(msg::no_memory, 0, describe_storage_refusal(refused_storage_request()));
 }
 
-void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
-                            std::int64_t lower, std::int64_t upper) {
+std::string subscript_text(std::string_view array, int position, std::int64_t value,
+                           std::int64_t lower, std::int64_t upper) {
   bool below = value < lower;
   std::string text = "zamt: (";
   text += below ? "3" : "2";
@@ -107,17 +110,22 @@ void detail::fail_subscript(std::string_view array, int position, std::int64_t v
                 : " which is greater than the upper bound of ";
   text += std::to_string(below ? lower : upper);
   text += '\n';
-  report_failure(msg::subscript, 0, text);
+  return text;
 }
 
-void fail(const Stop& stop, int unit) {
-  report_failure_because(message_for(stop), unit, stop.words);
+void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
+                            std::int64_t lower, std::int64_t upper) {
+  report_failure(msg::subscript, 0, subscript_text(array, position, value, lower, upper));
 }
 
-void finish(const Stop& stop, StatusTarget target, int unit) {
-  if (target == nullptr) fail(stop, unit);
+void fail(const Stop& stop, int unit, std::string_view detail) {
+  report_failure_because(message_for(stop), unit, stop.words, detail);
+}
+
+void finish(const Stop& stop, StatusTarget target, int unit, std::string_view detail) {
+  if (target == nullptr) fail(stop, unit, detail);
   const int message = message_for(stop);
-  handed_back = {unit, message, stop.words};
+  handed_back = {unit, message, stop.words, std::string(detail)};
   *target = stop.reason == StopReason::end_of_file ? -1 : message;
 }
 

@@ -133,6 +133,8 @@ int message_for(const Stop& stop) noexcept {
   case StopReason::item_mismatch: return msg::format_mismatch;
   case StopReason::malformed_format:
   case StopReason::format_misuse: return msg::format_syntax_error;
+  case StopReason::record_cut: return msg::end_of_file;
+  case StopReason::header_mismatch: return msg::subscript;
   }
   return msg::open_failure;
 }

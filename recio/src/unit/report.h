@@ -96,4 +96,47 @@ Stop stop_at_item(const FixedFormat& format, const ItemError& error);
 /// open demanded an existing file.
 Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_exist);
 
+// ---------------------------------------------------------------------------
+// Records of binary head files: a header, then a layer of heads, nothing between records.
+
+/// How a program reads the records of a head file: reals of 4 or 8 bytes, `rows` x
+/// `columns` heads after each header, layers 1 to `layers`.
+struct HeadLayout {
+  std::size_t real_bytes = 4;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::size_t layers = 1;
+
+  /// 44 bytes with 4-byte reals, 52 with 8-byte ones.
+  constexpr std::size_t header_bytes() const noexcept { return 36 + 2 * real_bytes; }
+  constexpr std::uint64_t record_bytes() const noexcept {
+    return header_bytes() + static_cast<std::uint64_t>(real_bytes) * rows * columns;
+  }
+};
+
+/// The fields of a head record's header that say what the file is.
+struct HeadFields {
+  std::int32_t step;
+  std::int32_t period;
+  std::string_view label; ///< the 16 bytes as read
+  std::int32_t column_count;
+  std::int32_t row_count;
+  std::int32_t layer;
+};
+
+/// A file that ends inside the head record that began at byte `start`: "record 3 of
+/// bigtrn.hds is cut short: the file ends 20 bytes into it, where a record has 86988".
+/// Records are counted from the start of the file, in records of `layout`.
+Stop stop_inside_head_record(const Unit& unit, const HeadLayout& layout, std::uint64_t start);
+
+/// A header that does not fit `layout`, of the record that began at byte `start`: the
+/// header's numbers, the layout the program reads, and what the file looks like (written
+/// most significant byte first, with reals of the other size, with record markers, with
+/// more layers or another grid): "record 3 of bigtrn.hds has time step 2, stress period
+/// 343, column count 209, row count 104, layer 2; <program> reads records of a 44-byte
+/// header and 104 x 209 single-precision heads, one layer, least significant byte first,
+/// no record markers: the file looks to hold more than one layer per time step".
+Stop stop_head_mismatch(const Unit& unit, const HeadLayout& layout, std::uint64_t start,
+                        const HeadFields& header);
+
 } // namespace recio
