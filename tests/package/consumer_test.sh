@@ -16,17 +16,9 @@ libdir=$5
 version=$6
 extra=${7:-}
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
-fail=0
-complain() {
-  echo "consumer: $*"
-  fail=1
-}
-
-cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
-  { cat "$scratch/install.log"; echo "consumer: cmake --install failed"; exit 1; }
+test_name=consumer
+# shellcheck source=scratch_install.sh
+. "$(dirname "$0")/scratch_install.sh"
 
 for f in include/recio/items.h include/recio/recio.h include/recio/console.h \
   include/recio/where.h include/recio/version.h "$libdir/librecio.a" "$libdir/librecio_console.a" \

@@ -17,18 +17,10 @@ generator=$4
 libdir=$5
 extra=${6:-}
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
 data=$sources/data
-fail=0
-complain() {
-  echo "library examples: $*"
-  fail=1
-}
-
-cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
-  { cat "$scratch/install.log"; echo "library examples: cmake --install failed"; exit 1; }
+test_name="library examples"
+# shellcheck source=scratch_install.sh
+. "$(dirname "$0")/scratch_install.sh"
 
 # check_programs <label> <directory holding headcell and layerarray> <trace expected: 0/1>
 check_programs() {
