@@ -38,17 +38,17 @@ recio_fuzz::ScratchFile scratch(target, "input.dat");
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
   const bool section = fdp.ConsumeBool();
-  const int count = fdp.ConsumeIntegralInRange<int>(0, 8);
+  const auto count = fdp.ConsumeIntegralInRange<std::size_t>(0, 8);
   // Each destination has an allocation of its own, so that a write beyond it is seen.
   std::vector<std::unique_ptr<std::int32_t>> integers;
   std::vector<std::unique_ptr<float>> reals;
   std::vector<recio::FreeItem> items;
   std::unique_ptr<float[]> run;
   if (section) {
-    run = std::make_unique<float[]>(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) run[k] = -7.0F;
+    run = std::make_unique<float[]>(count);
+    for (std::size_t k = 0; k < count; ++k) run[k] = -7.0F;
   } else {
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (fdp.ConsumeBool()) {
         integers.push_back(std::make_unique<std::int32_t>(-7));
         items.push_back(recio::FreeItem::int32(*integers.back()));
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (section) {
       outcomes.push_back(outcome);
       positions.push_back(position);
-      for (int k = 0; k < count; ++k) bits.push_back(std::bit_cast<std::uint32_t>(run[k]));
+      for (std::size_t k = 0; k < count; ++k) bits.push_back(std::bit_cast<std::uint32_t>(run[k]));
     }
     if (outcome == io::IoOutcome::end) {
       if (position != bytes.size()) fail("end of file before the end of the file");
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A section reads its values as a run; the same statements with one item for each
   // element take them one by one, and must come to the same outcomes, positions and bits.
   if (section) {
-    auto one_by_one = std::make_unique<float[]>(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
+    auto one_by_one = std::make_unique<float[]>(count);
+    for (std::size_t k = 0; k < count; ++k) {
       one_by_one[k] = -7.0F;
       items.push_back(recio::FreeItem::real4(one_by_one[k]));
     }
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (outcome != outcomes[n] || recio::unit_position(unit) != positions[n])
         fail("statement " + std::to_string(n + 1) +
              ": the section and its items came to different outcomes or positions");
-      for (int k = 0; k < count; ++k, ++at)
+      for (std::size_t k = 0; k < count; ++k, ++at)
         if (std::bit_cast<std::uint32_t>(one_by_one[k]) != bits[at])
           fail("statement " + std::to_string(n + 1) + ", value " + std::to_string(k + 1) +
                ": the section and its items read different values");

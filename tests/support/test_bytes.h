@@ -29,7 +29,8 @@ inline std::string le_float(float f) {
 /// <CR>, <LF>, '_' for a blank and <XX> in hexadecimal for other control and non-ASCII bytes.
 inline std::string visible(std::string_view s) {
   std::string v;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\r')
       v += "<CR>";
     else if (c == '\n')

@@ -45,7 +45,8 @@ std::string example(const std::string& name) {
 std::string chosen_step_record() {
   std::string record(44 + 4 * 104 * 209, '\0');
   const auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int b = 0; b < 4; ++b) record[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+    for (int b = 0; b < 4; ++b)
+      record[at + static_cast<std::size_t>(b)] = static_cast<char>((v >> (8 * b)) & 0xFF);
   };
   put(0, 2);
   put(4, 343);

@@ -362,7 +362,8 @@ TEST_F(Getchds, OneRecordPerCallThenMinusOne) {
     EXPECT_EQ(s1, w1);
     EXPECT_EQ(s2, w2);
     EXPECT_EQ(s3, w3);
-    EXPECT_EQ(recio::unit_position(2), record_bytes * (&s - steps.data() + 1));
+    EXPECT_EQ(recio::unit_position(2),
+              record_bytes * static_cast<std::uint64_t>(&s - steps.data() + 1));
   }
   std::int32_t status = 99;
   GETCHDS(104, 209, 1, s1, s2, s3, total_time, status);

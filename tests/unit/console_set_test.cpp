@@ -278,7 +278,7 @@ TEST_F(FreeReadTest, ArraySectionsAtTheEdgesOfTheReadAhead) {
     std::snprintf(t, sizeof t, forms[i % 3], i % 100000);
     return std::string(t);
   };
-  for (const std::size_t gap : {1, 2, 3, 5, 8, 13, 16, 17}) {
+  for (const std::size_t gap : std::initializer_list<std::size_t>{1, 2, 3, 5, 8, 13, 16, 17}) {
     std::string text;
     std::size_t i = 0;
     // Lines of ten until near the edge, then one line of two values, blanks between them,

@@ -43,7 +43,9 @@ struct Grid {
   std::int32_t rows;
   std::int32_t columns;
 
-  std::size_t cells() const { return static_cast<std::size_t>(rows) * columns; }
+  std::size_t cells() const {
+    return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  }
   std::size_t header_bytes() const { return head_records::header_size(real_bytes); }
   std::size_t record_bytes() const { return header_bytes() + real_bytes * cells(); }
   std::string what() const {
@@ -171,7 +173,9 @@ template <typename Real> void HeadRead::whole_records_then_end(const Grid& g) {
     EXPECT_TRUE(a.block(g) == file.substr(start + g.header_bytes(), g.cells() * sizeof(Real)));
     if (g.cells() > 0) {
       EXPECT_EQ(a.storage[0], static_cast<Real>(head_at(r, 1, 1)));
-      EXPECT_EQ(a.storage[g.cells() - 1], static_cast<Real>(head_at(r, g.rows, g.columns)));
+      EXPECT_EQ(a.storage[g.cells() - 1],
+                static_cast<Real>(head_at(r, static_cast<std::size_t>(g.rows),
+                                          static_cast<std::size_t>(g.columns))));
     }
     EXPECT_EQ(recio::unit_position(unit), start + g.record_bytes());
   }

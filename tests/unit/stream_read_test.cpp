@@ -45,8 +45,8 @@ std::uint32_t bits_of(float f) {
 std::string hex(std::string_view bytes) {
   std::string out;
   char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
+  for (const char c : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", static_cast<unsigned char>(c));
     out += buf;
   }
   return out;
@@ -494,7 +494,8 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   std::string file;
   for (std::uint32_t r = 0; r < records; ++r) {
     file += header_of(r);
-    for (std::uint32_t n = 0; n < heads; ++n) file += le32(pattern(r * heads + n));
+    for (std::uint32_t n = 0; n < heads; ++n)
+      file += le32(pattern(static_cast<std::uint32_t>(r * heads + n)));
   }
   struct Case {
     std::size_t file_bytes;

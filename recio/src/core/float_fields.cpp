@@ -224,19 +224,19 @@ constexpr ScalingTables scaling_tables = [] {
       if (up == 1 && !steps) continue;
       const std::size_t i = 2 * top + static_cast<std::uint32_t>(up);
       const int uu = u + up;
-      t.form[i] =
-          static_cast<std::uint16_t>((negative * form_count + uu - lowest_u) * sizeof(SlotForm));
+      t.form[i] = static_cast<std::uint16_t>(
+          static_cast<std::size_t>(negative * form_count + uu - lowest_u) * sizeof(SlotForm));
       const int k = digits_shown(uu) - uu;
       const int te = E - 149 + k; // 2 |x| 10^k = m x 5^k x 2^te
       int shift = 0;
       if (k >= 0) {
         const std::uint64_t p5 = pow5_u64_of(k);
-        const int length = std::bit_width(p5);
+        const int length = static_cast<int>(std::bit_width(p5));
         shift = te + length > 0 ? te + length : 0;
         t.scale[i] = p5 << (64 - shift + te);
       } else {
         const std::uint64_t p5 = pow5_u64_of(-k);
-        const int z = 63 + std::bit_width(p5); // 2^63 <= 2^z / 5^j < 2^64
+        const int z = 63 + static_cast<int>(std::bit_width(p5)); // 2^63 <= 2^z / 5^j < 2^64
         t.scale[i] = static_cast<std::uint64_t>(((uint128{1} << z) + p5 - 1) / p5);
         shift = te + 64 - z;
       }

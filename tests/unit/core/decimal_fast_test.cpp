@@ -348,7 +348,8 @@ TEST_F(FastDigits, RecordsAgreeWithTheGeneralLayoutFieldByField) {
     values.push_back(static_cast<float>(mantissa(rng_) * std::pow(10.0, exponent(rng_))));
   for (TieRule tie : {TieRule::away_from_zero, TieRule::to_even}) {
     SCOPED_TRACE(tie == TieRule::away_from_zero ? "halfway away from zero" : "halfway to even");
-    for (std::size_t per_record : {7, 1, 3, 64}) expect_records_as_general(values, per_record, tie);
+    for (std::size_t per_record : std::initializer_list<std::size_t>{7, 1, 3, 64})
+      expect_records_as_general(values, per_record, tie);
   }
 }
 
