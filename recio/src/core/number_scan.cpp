@@ -104,20 +104,6 @@ const char* read_exponent_digits(const char* p, const char* end, std::int64_t& v
   return p;
 }
 
-// Decimal orders of magnitude beyond which no conversion is needed. A nonzero value with
-// order k lies in [10^(k-1), 10^k).
-template <class T> struct DecimalRange;
-template <> struct DecimalRange<double> {
-  // 10^309 exceeds DBL_MAX + half an ulp; 10^-324 is below half the smallest subnormal.
-  static constexpr std::int64_t overflow_order = 310;
-  static constexpr std::int64_t zero_order = -324;
-};
-template <> struct DecimalRange<float> {
-  // 10^39 exceeds FLT_MAX + half an ulp; 10^-46 is below half the smallest subnormal.
-  static constexpr std::int64_t overflow_order = 40;
-  static constexpr std::int64_t zero_order = -46;
-};
-
 // Converts digits x 10^(scale + exponent) to the nearest T, ties to even. With `sticky`, a
 // dropped nonzero tail is represented by one extra digit 1: as long as the kept digits reach
 // past the longest decimal expansion of a halfway point between two neighbouring T values,
@@ -543,29 +529,6 @@ const char* plain_real4(const char* first, const char* last, float& out) {
   return static_cast<unsigned>(_mm_movemask_epi8(flags));
 }
 
-// ceil(2^shift / 10^k) for k from 1 to N - 1 (entry 0 is not used): multipliers that
-// divide by a power of ten.
-template <std::size_t N> constexpr std::array<std::uint64_t, N> tenths_multipliers(int shift) {
-  std::array<std::uint64_t, N> t{};
-  for (std::size_t k = 1; k < N; ++k) {
-    const uint128 power = pow10_u64[k];
-    t[k] = static_cast<std::uint64_t>(((uint128{1} << shift) + power - 1) / power);
-  }
-  return t;
-}
-
-// Dividing a number w below 10^15 by 10^k, 1 <= k <= 5, without a division: the quotient
-// is w x ceil(2^67 / 10^k), shifted right by 67. That overshoots w / 10^k by less than
-// w / 2^67, which is below 1 / 10^k as w x 10^k < 10^20 < 2^67, so it never reaches the
-// next whole number.
-constexpr std::array<std::uint64_t, 6> cut_magic = tenths_multipliers<6>(67);
-
-// Dividing a number v below 2^54 that is a multiple of 10^k, 1 <= k <= 15, by 10^k
-// without a division: the quotient q is v x ceil(2^54 / 10^k), shifted right by 54. The
-// multiplier exceeds 2^54 / 10^k by less than 1, so the product exceeds q x 2^54 by less
-// than q x 10^k = v < 2^54, never reaching q + 1.
-constexpr std::array<std::uint64_t, 16> exact_tenths = tenths_multipliers<16>(54);
-
 // How many digits of `w` (below 10^15) lie beyond its first 10.
 [[gnu::always_inline]] inline int digits_beyond_ten(std::uint64_t w) {
   return static_cast<int>(w >= 10'000'000'000ULL) + static_cast<int>(w >= 100'000'000'000ULL) +
@@ -608,7 +571,8 @@ constexpr std::array<ByteMask, 17> below_position = [] {
 // significant digits count; the rest are dropped without rounding.
 [[gnu::always_inline]] inline void keep_ten_digits(std::uint64_t& w, int& scale) {
   const int beyond = digits_beyond_ten(w);
-  const std::uint64_t cut = static_cast<std::uint64_t>((uint128{w} * cut_magic[beyond]) >> 67);
+  const std::uint64_t cut = static_cast<std::uint64_t>(
+      (uint128{w} * cut_tenths[static_cast<std::size_t>(beyond)]) >> cut_tenths_shift);
   w = beyond != 0 ? cut : w;
   scale += beyond;
 }
@@ -711,7 +675,8 @@ constexpr std::array<ByteMask, 17> below_position = [] {
   // of 16-bit lanes; it is the mantissa's digits followed by 16 - count zeros, which an
   // exact division takes off.
   const std::uint64_t sixteen = sixteen_digits(kept);
-  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >> 54);
+  std::uint64_t w = static_cast<std::uint64_t>((uint128{sixteen} * exact_tenths[16 - count]) >>
+                                               exact_tenths_shift);
   int scale = -static_cast<int>(at - point_at - has_point);
   if (count > 10) [[unlikely]] {
     keep_ten_digits(w, scale);
@@ -744,10 +709,7 @@ enum : std::uint8_t { run_blank = 1, run_comma = 2, run_slash = 4 };
 // 10^-37 to 10^22 as doubles, 10^k at index k + run_pow10_first: a mantissa's sixteen
 // digits times 10^(scale - (16 - count)), scale from -22 to 22 and 2 to 15 zeros after the
 // digits, is its value without a division by a power of ten.
-constexpr int run_pow10_first = 37;
-constexpr double small_pow10[run_pow10_first - pow10_double_last] = {
-    1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30,
-    1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23}; // the nearest doubles
+constexpr int run_pow10_first = small_pow10_last;
 
 struct alignas(16) RunTables {
   std::array<ByteMask, 17> below;                        // below_position
@@ -759,7 +721,7 @@ constexpr RunTables run_tables = [] {
   t.below = below_position;
   for (int k = -run_pow10_first; k <= pow10_double_last; ++k)
     t.pow10[k + run_pow10_first] =
-        k < -pow10_double_last ? small_pow10[k + run_pow10_first] : pow10_double_of(k);
+        k < -pow10_double_last ? small_pow10[k + small_pow10_last] : pow10_double_of(k);
   t.separator[' '] = run_blank;
   t.separator['\t'] = run_blank;
   t.separator[','] = run_comma;
@@ -861,7 +823,8 @@ template <bool Inside>
   unsigned index =
       static_cast<unsigned>(static_cast<int>(point_at) + exponent + (run_pow10_first - 16));
   if (count > 10) [[unlikely]] {
-    std::uint64_t w = static_cast<std::uint64_t>((uint128{units} * exact_tenths[16 - count]) >> 54);
+    std::uint64_t w = static_cast<std::uint64_t>((uint128{units} * exact_tenths[16 - count]) >>
+                                                 exact_tenths_shift);
     keep_ten_digits(w, scale);
     units = w;
     index = static_cast<unsigned>(scale + exponent + run_pow10_first);
