@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,48 @@ inline std::uint64_t digit_bytes(std::uint64_t chunk) {
 inline std::uint64_t point_bytes(std::uint64_t chunk) {
   const std::uint64_t x = chunk ^ 0x2E2E2E2E2E2E2E2EULL; // zero bytes where '.' stood
   return ~(((x & low7) + low7) | x) & high1;
+}
+
+// How many of the eight characters of `chunk` lead with decimal digits (0 to 8). Each
+// byte minus '0' is a digit value 0..9 exactly for a digit; adding 0x76 sets the top bit
+// of any byte above 9, and a byte below '0' has it set already. Borrows and carries run
+// only towards later characters, after the first non-digit, which alone matters.
+inline int leading_digits(std::uint64_t chunk) {
+  const std::uint64_t values = chunk - 0x3030303030303030ULL;
+  const std::uint64_t flags = (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  return flags == 0 ? 8 : std::countr_zero(flags) / 8;
+}
+
+// The value of the first n (0..8) digits of `chunk`. Shifting them to the top leaves
+// zero bytes below them that act as leading zeros (no digit at all leaves nothing);
+// then pairs, quadruples and the whole eight are combined with three multiplications.
+inline std::uint64_t digits_value(std::uint64_t chunk, int n) {
+  const std::uint64_t keep = n == 0 ? 0 : ~std::uint64_t{0};
+  std::uint64_t v = ((chunk - 0x3030303030303030ULL) << ((64 - 8 * n) & 63)) & keep;
+  v = v * 10 + (v >> 8); // each 16-bit lane: the value of two digits
+  v = ((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL +
+       ((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL) >>
+      32;
+  return v;
+}
+
+// The length of the mantissa at p when it is short: digits and at most one point,
+// ending within the next 8 characters (the end of the text, or any other character
+// after them, ends it). 0 when the mantissa is longer, holds a second point, or the
+// text has fewer than 8 characters left; the digits are then read in runs.
+[[gnu::always_inline]] inline int short_mantissa(const char* p, const char* end) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  if (end - p < 8) return 0;
+  const std::uint64_t chunk = load8(p);
+  const std::uint64_t digits = digit_bytes(chunk);
+  const std::uint64_t points = point_bytes(chunk);
+  const std::uint64_t others = ~(digits | points) & high1;
+  const int length = others == 0 ? 8 : std::countr_zero(others) / 8;
+  if (length == 0) return 0;
+  const std::uint64_t points_inside = points & low_bytes(length);
+  if ((points_inside & (points_inside - 1)) != 0) return 0; // a second point
+  if (length == 8 && end - p > 8 && (is_digit(p[8]) || p[8] == '.')) return 0;
+  return length;
 }
 
 } // namespace recio::scan

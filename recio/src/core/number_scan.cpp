@@ -14,8 +14,11 @@ constexpr StageRead<float> real4_to_grammar{nullptr, 0.0f, ScanStage::grammar};
 
 } // namespace
 
-StageRead<float> read_real4(const char* first, const char* last, std::size_t slack,
-                            const TokenEnds& ends, StageRead<float> so_far) noexcept {
+// The entries are flattened: each holds its own copy of the readers it tries, as the
+// token forms differ from entry to entry.
+[[gnu::flatten]] StageRead<float> read_real4(const char* first, const char* last, std::size_t slack,
+                                             const TokenEnds& ends,
+                                             StageRead<float> so_far) noexcept {
   if (so_far.stop != nullptr) {
     // A number the run read ends at a character no number holds; the later stages would
     // read the same number, so a token that goes on after it is the grammar's.
@@ -42,12 +45,12 @@ StageRead<float> read_real4(const char* first, const char* last, std::size_t sla
   return real4_to_grammar;
 }
 
-const char* read_real8(const char* first, const char* last, const TokenEnds& ends,
-                       double& value) noexcept {
+[[gnu::flatten]] const char* read_real8(const char* first, const char* last, const TokenEnds& ends,
+                                        double& value) noexcept {
   return scan::plain_real8(first, last, ends, value);
 }
 
-Real8Scan scan_real8(std::string_view token, ScanStage from) noexcept {
+[[gnu::flatten]] Real8Scan scan_real8(std::string_view token, ScanStage from) noexcept {
   const char* const last = token.data() + token.size();
   if (double v = 0.0; from <= ScanStage::plain &&
                       scan::plain_real8(token.data(), last, scan::cut_token, v) != nullptr)
@@ -55,7 +58,7 @@ Real8Scan scan_real8(std::string_view token, ScanStage from) noexcept {
   return scan::real8_grammar(token);
 }
 
-Real4Scan scan_real4(std::string_view token, ScanStage from) noexcept {
+[[gnu::flatten]] Real4Scan scan_real4(std::string_view token, ScanStage from) noexcept {
   const char* const last = token.data() + token.size();
   if (float v = 0.0f; from <= ScanStage::plain &&
                       scan::plain_real4(token.data(), last, scan::cut_token, v) != nullptr)
