@@ -20,8 +20,9 @@ constexpr StageRead<float> real4_to_grammar{nullptr, 0.0f, ScanStage::grammar};
                                              const TokenEnds& ends,
                                              StageRead<float> so_far) noexcept {
   if (so_far.stop != nullptr) {
-    // A number the run read ends at a character no number holds; the later stages would
-    // read the same number, so a token that goes on after it is the grammar's.
+    // The window reader's number, read in a run, ends at a character no number holds; the
+    // plain reader would read the same number, so a token that goes on after it is the
+    // grammar's.
     return ends_token(so_far.stop, last, ends) ? so_far : real4_to_grammar;
   }
 #if defined(__SSE2__)

@@ -181,8 +181,9 @@ struct RunStop {
   /// The start of that value; nullptr when the run stopped at a second comma, a slash, the
   /// end of the text or after `count` values.
   const char* at = nullptr;
-  /// What the run decoder and the window reader made of it: a number that ends at neither
-  /// a blank, a comma nor a slash, or the value declined and the plain reader next.
+  /// What the run decoder and the window reader made of it (when `at` is set): the window
+  /// reader's number, which ends at neither a blank, a comma nor a slash, or the value
+  /// declined and the plain reader next.
   StageRead<float> read;
 };
 

@@ -170,7 +170,7 @@ std::size_t scan_real4_run(const char*& first, const char* last, std::size_t sla
                            std::size_t count, RunStop& left) noexcept {
   using namespace scan;
   RunBuffers buffers{};
-  left = RunStop{};
+  left.at = nullptr;
   std::size_t stored = 0;    // values stored in out
   const char* at = first;    // the value to read next
   const char* taken = first; // just after the last value stored
@@ -198,12 +198,6 @@ std::size_t scan_real4_run(const char*& first, const char* last, std::size_t sla
           }
           goto separator;
         }
-        // A number that ends at a character no number holds is the window reader's
-        // number too: whether the token ends there is the statement's to say.
-        if (!is_number_character(*p)) {
-          left = {at, {p, v, ScanStage::run}};
-          break;
-        }
       }
     } else {
       const std::size_t avail = static_cast<std::size_t>(last - at);
@@ -214,14 +208,11 @@ std::size_t scan_real4_run(const char*& first, const char* last, std::size_t sla
         p = at + length;
         if (p == last || separator_class(*p) != 0) [[likely]]
           goto store;
-        if (!is_number_character(*p)) {
-          left = {at, {p, v, ScanStage::run}};
-          break;
-        }
       }
     }
     // What the decoder declines (a Q exponent, a token it cannot hold, a value it
-    // cannot decide), the window reader decides or declines in turn.
+    // cannot decide, a number that does not end at a blank, comma or slash), the window
+    // reader decides or declines in turn; its number is reported if the run cannot take it.
     length = read_short_real4(at, static_cast<std::size_t>(last - at), slack, v);
     if (length == 0) {
       left = {at, {nullptr, 0.0f, ScanStage::plain}};
@@ -259,7 +250,7 @@ namespace recio {
 // Without the window's instructions there is no run: every value goes to the driver.
 std::size_t scan_real4_run(const char*&, const char*, std::size_t, float*, std::size_t,
                            RunStop& left) noexcept {
-  left = RunStop{};
+  left.at = nullptr;
   return 0;
 }
 

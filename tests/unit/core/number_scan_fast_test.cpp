@@ -540,15 +540,15 @@ TEST_F(FastScan, EachValueGoesThroughTheStagesOnceAndTheDeciderIsNamed) {
     float value;
   };
   const Case cases[] = {
-      // A number ending at ")" is the run decoder's; the window reads Q exponents.
-      {"2.0) and more text after", ScanStage::run, true, ScanStage::run, 2.0f},
-      {"2.0)", ScanStage::run, true, ScanStage::run, 2.0f},
+      // A number that ends at ")" or has a Q exponent is the window reader's.
+      {"2.0) and more text after", ScanStage::window, true, ScanStage::window, 2.0f},
+      {"2.0)", ScanStage::window, true, ScanStage::window, 2.0f},
       {"2.5Q1x and more text after", ScanStage::window, true, ScanStage::grammar, 0.0f},
       // Too long for both: the plain reader decides.
       {"1.2345678901234567 and more text", ScanStage::plain, false, ScanStage::plain, 1.234567890f},
       {"1.2345678901234567", ScanStage::plain, false, ScanStage::plain, 1.234567890f},
       // A repeat count and a word go on to the grammar (the count through the statement).
-      {"3*2.0 and more text after it", ScanStage::run, true, ScanStage::grammar, 0.0f},
+      {"3*2.0 and more text after it", ScanStage::window, true, ScanStage::grammar, 0.0f},
       {"INF and more text after the word", ScanStage::plain, false, ScanStage::grammar, 0.0f},
       {"1.5.2 and more text after the value", ScanStage::plain, false, ScanStage::grammar, 0.0f},
   };
