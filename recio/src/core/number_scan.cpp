@@ -14,8 +14,8 @@ constexpr StageRead<float> real4_to_grammar{nullptr, 0.0f, ScanStage::grammar};
 
 } // namespace
 
-// The entries are flattened: each holds its own copy of the readers it tries, as the
-// token forms differ from entry to entry.
+// The entries are flattened: each holds its own copy of the readers it tries, so that a
+// value costs no call from one stage to the next.
 [[gnu::flatten]] StageRead<float> read_real4(const char* first, const char* last, std::size_t slack,
                                              const TokenEnds& ends,
                                              StageRead<float> so_far) noexcept {

@@ -3,7 +3,6 @@
 
 #if defined(__SSE2__)
 
-#include "core/number_chars.h"
 #include "core/plain_reader.h"
 #include "core/powers.h"
 #include "core/window_reader.h"
