@@ -198,12 +198,13 @@ struct Checker {
   std::vector<std::size_t> starts;
   std::vector<float> row;
 
-  void compare(std::uint32_t b, const char* reader, const Token& t, bool ok,
-               const std::string& got) {
+  // Counts one reading; `got` says what it gave, made only for a mismatch.
+  template <class Got>
+  void compare(std::uint32_t b, const char* reader, const Token& t, bool ok, Got got) {
     ++counts.reads;
     if (ok) return;
     ++counts.mismatches;
-    report(b, reader, t.text, got, t.want);
+    report(b, reader, t.text, got(), t.want);
   }
 
   // A fast reader's result: declined, or the whole token with the expected value.
@@ -211,16 +212,18 @@ struct Checker {
             const char* stop, float v) {
     if (stop == nullptr) return;
     const bool whole = stop == first + t.text.size();
-    compare(b, reader, t, whole && same(v, t.want),
-            whole ? shown(v) : "a stop after " + std::to_string(stop - first) + " characters");
+    compare(b, reader, t, whole && same(v, t.want), [&] {
+      return whole ? shown(v) : "a stop after " + std::to_string(stop - first) + " characters";
+    });
   }
 
   void full(std::uint32_t b, const char* reader, const Token& t, const recio::Real4Scan& r) {
     const bool ok = t.want.overflow ? r.error == ScanError::real4_overflow
                                     : r.error == ScanError::none && same(r.value, t.want);
-    compare(b, reader, t, ok,
-            r.error == ScanError::none ? shown(r.value)
-                                       : "refusal " + std::to_string(static_cast<int>(r.error)));
+    compare(b, reader, t, ok, [&] {
+      return r.error == ScanError::none ? shown(r.value)
+                                        : "refusal " + std::to_string(static_cast<int>(r.error));
+    });
   }
 
   void pattern(std::uint32_t b, const std::vector<Token>& tokens) {
@@ -271,7 +274,7 @@ struct Checker {
       const std::size_t n =
           recio::scan_real4_run(p, last, slack, row.data() + k, tokens.size() - k, left);
       for (std::size_t j = k; j < k + n; ++j)
-        compare(b, "run", tokens[j], same(row[j], tokens[j].want), shown(row[j]));
+        compare(b, "run", tokens[j], same(row[j], tokens[j].want), [&] { return shown(row[j]); });
       counts.by_stage[0] += n;
       k += n;
       if (k == tokens.size()) break;
