@@ -37,10 +37,10 @@ constexpr RunTables run_tables = [] {
   for (int k = -run_pow10_first; k <= pow10_double_last; ++k)
     t.pow10[k + run_pow10_first] =
         k < -pow10_double_last ? small_pow10[k + small_pow10_last] : pow10_double_of(k);
-  t.separator[' '] = run_blank;
-  t.separator['\t'] = run_blank;
-  t.separator[','] = run_comma;
-  t.separator['/'] = run_slash;
+  t.separator[static_cast<unsigned char>(' ')] = run_blank;
+  t.separator[static_cast<unsigned char>('\t')] = run_blank;
+  t.separator[static_cast<unsigned char>(',')] = run_comma;
+  t.separator[static_cast<unsigned char>('/')] = run_slash;
   return t;
 }();
 
