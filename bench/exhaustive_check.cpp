@@ -1,4 +1,4 @@
-// Exhaustive and random differential check of the real-number fields against exact digits.
+// Exhaustive and random differential check of the real-number fields and the number reader.
 //
 // Every binary32 bit pattern goes through F10.5 (halfway values to even) and 1PG14.7
 // (halfway values away from zero); a reproducible stream of binary64 values goes through
@@ -8,7 +8,9 @@
 // exact decimal expansion of the value (tests/oracle/exact_decimal.h, big-integer
 // arithmetic) and the layout rules of each edit descriptor, written out independently
 // of the library. The reference layouts are checked against the documented field tables
-// (tests/oracle/field_tables.h) before any sweep starts.
+// (tests/oracle/field_tables.h) before any sweep starts. The scanner sweep
+// (exhaustive_scan.cpp) writes every binary32 bit pattern as decimal tokens and reads them
+// back through every stage of the number reader.
 //
 // The further descriptors of the format notation go through layout_real: ES14.7 and
 // E15.7 with every binary32 pattern (halfway values away from zero, in the same pass),
@@ -40,6 +42,7 @@
 
 #include "core/field_layout.h"
 #include "core/float_fields.h"
+#include "exhaustive_scan.h"
 #include "oracle/exact_decimal.h"
 #include "oracle/field_tables.h"
 #include "oracle/notation_tables.h"
@@ -300,6 +303,7 @@ int check_reference_tables() {
 
 struct Options {
   bool run[format_count] = {true, true, true, true, true, true, true, true, true};
+  bool scan = true; // the scanner sweep over the binary32 bit patterns
   unsigned threads = 0;
   std::uint64_t first = 0;
   std::uint64_t last = 0xffffffffu;
@@ -608,9 +612,9 @@ Tally check_fast_tables(const Options& o) {
       "exhaustive_check: %s\n"
       "usage: exhaustive_check [--sweeps=LIST] [--threads=N] [--first=BITS] [--last=BITS]\n"
       "                        [--count=N] [--notation-count=N] [--seed=N] [--max-print=N]\n"
-      "  --sweeps=LIST   comma-separated formats: f10.5, 1pg14.7, es14.7, e15.7 (all binary32\n"
+      "  --sweeps=LIST   comma-separated: f10.5, 1pg14.7, es14.7, e15.7, scan (all binary32\n"
       "                  bit patterns), g15.6, real24 (binary64 samples), d24.16, en12.3,\n"
-      "                  e12.4e3 (the notation's binary64 samples); default all nine\n"
+      "                  e12.4e3 (the notation's binary64 samples); default all ten\n"
       "  --threads=N     worker threads (default: all cores)\n"
       "  --first, --last binary32 bit patterns to sweep, inclusive, decimal or 0x hex\n"
       "                  (default 0x00000000 to 0xffffffff)\n"
@@ -641,11 +645,13 @@ Options parse_options(int argc, char** argv) {
     const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
     if (key == "--sweeps") {
       std::fill(std::begin(o.run), std::end(o.run), false);
+      o.scan = false;
       std::size_t pos = 0;
       while (pos <= value.size()) {
         const std::size_t comma = std::min(value.find(',', pos), value.size());
         const std::string name = value.substr(pos, comma - pos);
-        bool known = false;
+        bool known = name == "scan";
+        if (known) o.scan = true;
         for (int f = 0; f < format_count; ++f) {
           if (name == format_name[f]) o.run[f] = known = true;
         }
@@ -682,10 +688,11 @@ int main(int argc, char** argv) {
   const Options o = parse_options(argc, argv);
   max_print = o.max_print;
   const bool binary32 = o.run[f10_5] || o.run[pg14_7] || o.run[es14_7] || o.run[e15_7];
+  const bool patterns = binary32 || o.scan;
   const bool binary64 = o.run[g15_6] || o.run[real24];
   const bool notation64 = o.run[d24_16] || o.run[en12_3] || o.run[e12_4e3];
   std::printf("exhaustive_check: %u threads\n", o.threads);
-  if (binary32) {
+  if (patterns) {
     std::printf("binary32: bit patterns 0x%08" PRIx64 " to 0x%08" PRIx64 " (%" PRIu64 ")\n",
                 o.first, o.last, o.last - o.first + 1);
   }
@@ -758,6 +765,20 @@ int main(int argc, char** argv) {
       "(the binary32 formats share one pass over the bit patterns, g15.6 and real24 one\n"
       " pass over the samples, d24.16, en12.3 and e12.4e3 one over theirs, each of them\n"
       " under both tie rules; the wall time is that of the pass)\n");
+  if (o.scan) {
+    const auto start = std::chrono::steady_clock::now();
+    const exhaustive::ScanCounts c =
+        exhaustive::sweep_scan(o.first, o.last, o.threads, o.max_print);
+    const double wall = seconds_since(start);
+    std::printf("\nscan: %" PRIu64 " bit patterns, %" PRIu64 " tokens, %" PRIu64
+                " readings, %" PRIu64 " mismatches, %" PRIu64 " exact ties, %.1f s\n",
+                c.patterns, c.tokens, c.reads, c.mismatches, c.ties, wall);
+    std::printf("scan: the rows' values decided by the run %" PRIu64 ", the window %" PRIu64
+                ", the plain reader %" PRIu64 ", the grammar %" PRIu64 "; %" PRIu64
+                " tokens also read by the grammar alone\n",
+                c.by_stage[0], c.by_stage[1], c.by_stage[2], c.by_stage[3], c.grammar_alone);
+    mismatches += c.mismatches;
+  }
   std::printf("%s\n", mismatches == 0 ? "PASS: no mismatch" : "FAIL: mismatches found");
   return mismatches == 0 ? 0 : 1;
 }

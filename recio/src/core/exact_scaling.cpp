@@ -86,9 +86,6 @@ DroppedPart dropped_remainder(uint128 r, uint128 d) noexcept {
   return r == other ? DroppedPart::half : DroppedPart::above_half;
 }
 
-// floor(e x log10(2)) for |e| <= 2620.
-int floor_log10_pow2(int e) noexcept { return (e * 315653) >> 20; }
-
 } // namespace
 
 bool scale_exact(double x, int k, ScaledValue& out) noexcept {

@@ -51,9 +51,6 @@ struct PowerCeilings {
 
 const PowerCeilings power_ceilings;
 
-// floor(e x log10(2)) for |e| <= 2620.
-int floor_log10_pow2(int e) noexcept { return (e * 315653) >> 20; }
-
 // The eight decimal digits of v < 10^8 as eight ASCII bytes, the first digit in the
 // lowest byte. The halves v / 10^4 and v % 10^4 go into two 32-bit lanes, each lane is
 // split by 100 and then by 10 with multiplications that stay inside their lanes.

@@ -73,25 +73,35 @@ public:
       if (repeat_left_ > 0) {
         --repeat_left_;
         if (!repeat_null_)
-          if (FreeResult m = assign(item, repeat_value_, repeat_quoted_); !m.ok()) return m;
+          // Each repetition reads the kept value anew, from the plain reader on: it is the
+          // value after the count, which no stage saw as a value of its own.
+          if (FreeResult m = assign(item, repeat_value_, repeat_quoted_, ScanStage::plain); !m.ok())
+            return m;
         continue;
       }
       if (FreeResult found = find_value(); !found.ok()) return found;
       if (null_) continue;
       if (slash_) continue;
+      StageRead<float> so_far; // what the stages have made of this value
       if constexpr (std::is_same_v<Items, RealRun>) {
         // The values of an array row mostly come as a run of plain numbers: the run is
-        // read at once, up to the first value that needs more than that.
+        // read at once, up to the first value that needs more than that, which goes on
+        // from where the run left it.
         const char* p = rec_.data() + pos_;
-        const std::size_t taken = scan_real4_run(p, rec_.data() + rec_.size(), slack_,
-                                                 items.reals.data() + k, items.size() - k);
-        if (taken != 0) {
-          pos_ = static_cast<std::size_t>(p - rec_.data());
-          k += taken - 1;
-          continue;
+        if (p != run_left_.at) {
+          const std::size_t taken =
+              scan_real4_run(p, rec_.data() + rec_.size(), slack_, items.reals.data() + k,
+                             items.size() - k, run_left_);
+          if (taken != 0) {
+            pos_ = static_cast<std::size_t>(p - rec_.data());
+            k += taken - 1;
+            continue;
+          }
         }
+        if (p == run_left_.at) so_far = run_left_.read;
+        run_left_.at = nullptr;
       }
-      if (take_plain_number(item)) continue;
+      if (take_plain_number(item, so_far)) continue;
       if (FreeResult m = take_value(item); !m.ok()) return m;
     }
     return {};
@@ -123,6 +133,7 @@ private:
     ++records_taken_;
     rec_ = rec;
     pos_ = 0;
+    run_left_.at = nullptr; // the run's report is of the record before
     return true;
   }
 
@@ -168,8 +179,8 @@ private:
     }
   }
 
-  // Reads the value at pos_ (repeat form included) into `item`; plain numbers have
-  // been tried already (take_plain_number).
+  // Reads the value at pos_ (repeat form included) into `item`; the fast stages have
+  // declined it already (take_plain_number).
   FreeResult take_value(const FreeItem& item) {
     value_record_ = records_taken_;
     std::size_t j = pos_;
@@ -197,34 +208,33 @@ private:
       }
       // The value is kept for the repetitions, which may come after its record has gone.
       if (!repeat_quoted_) repeat_value_.assign(value);
-      return assign(item, repeat_value_, repeat_quoted_);
+      return assign(item, repeat_value_, repeat_quoted_, ScanStage::plain);
     }
     if (rules_.star_value_is_repeat && rec_[pos_] == '*')
       return stop_at(FreeStop::bad_repeat, text_at_pos());
     bool quoted = false;
     std::string_view value;
     if (FreeResult m = cut_value(item, value_, value, quoted); !m.ok()) return m;
-    return assign(item, value, quoted);
+    return assign(item, value, quoted, ScanStage::grammar);
   }
 
   // Most values of a number item are plain numbers ending at a separator: the number
-  // scanner's fast path reads them straight from the record, with no separate pass to
-  // look for a repeat count or to cut the token. Anything else (a repeat form, a quote,
-  // a fault, a number the fast path does not take) is left for the full path.
-  bool take_plain_number(const FreeItem& item) {
+  // reader's fast stages read them straight from the record, with no separate pass to
+  // look for a repeat count or to cut the token, from where `so_far` leaves the value.
+  // Anything else (a repeat form, a quote, a fault, a number they decline) is left for
+  // the full path.
+  bool take_plain_number(const FreeItem& item, StageRead<float> so_far) {
     const char* const first = rec_.data() + pos_;
     const char* const last = rec_.data() + rec_.size();
     const char* stop = nullptr;
     if (item.kind == FreeItem::Kind::real4) {
-      float v = 0.0f;
-      stop = scan_plain_real4(first, last, slack_, v);
-      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
-      *static_cast<float*>(item.dest) = v;
+      const StageRead<float> r = read_real4(first, last, slack_, number_stops_, so_far);
+      if (r.stop == nullptr) return false;
+      *static_cast<float*>(item.dest) = r.value;
+      stop = r.stop;
     } else if (item.kind == FreeItem::Kind::real8) {
-      double v = 0.0;
-      stop = scan_plain_real8(first, last, v);
-      if (stop == nullptr || (stop != last && !ends_number(*stop))) return false;
-      *static_cast<double*>(item.dest) = v;
+      stop = read_real8(first, last, number_stops_, *static_cast<double*>(item.dest));
+      if (stop == nullptr) return false;
     } else {
       return false;
     }
@@ -291,7 +301,8 @@ private:
     }
   }
 
-  FreeResult assign(const FreeItem& item, std::string_view value, bool quoted) {
+  // Stores `value` in `item`; a number is read by its stages from `from` on.
+  FreeResult assign(const FreeItem& item, std::string_view value, bool quoted, ScanStage from) {
     switch (item.kind) {
     case FreeItem::Kind::text: {
       char* dest = static_cast<char*>(item.dest);
@@ -302,7 +313,7 @@ private:
     }
     case FreeItem::Kind::real8: {
       if (quoted) return stop_at(FreeStop::quoted_number, value);
-      Real8Scan s = scan_real8(value);
+      Real8Scan s = scan_real8(value, from);
       if (s.error != ScanError::none) return stop_at(FreeStop::bad_value, value, s.error);
       *static_cast<double*>(item.dest) = s.value;
       return {};
@@ -316,7 +327,7 @@ private:
     }
     case FreeItem::Kind::real4: {
       if (quoted) return stop_at(FreeStop::quoted_number, value);
-      Real4Scan s = scan_real4(value);
+      Real4Scan s = scan_real4(value, from);
       if (s.error != ScanError::none) return stop_at(FreeStop::bad_value, value, s.error);
       *static_cast<float*>(item.dest) = s.value;
       return {};
@@ -343,6 +354,7 @@ private:
   bool repeat_quoted_ = false;
   std::string repeat_value_;
   std::string value_;
+  RunStop run_left_; // where the last run of reals stopped, and what it made of the value there
 };
 
 } // namespace
@@ -393,12 +405,7 @@ bool scan_free_plain_real8(std::string_view rec, const FreeRules& rules, double&
   const char* const last = rec.data() + rec.size();
   const char* const p = skip_blanks(rec.data(), last, blanks(rules));
   if (p == last || *p == ',' || *p == '/') return false;
-  double v = 0.0;
-  const char* const stop = scan_plain_real8(p, last, v);
-  if (stop == nullptr || (stop != last && !number_stops(rules)[static_cast<unsigned char>(*stop)]))
-    return false;
-  value = v;
-  return true;
+  return read_real8(p, last, number_stops(rules), value) != nullptr;
 }
 
 namespace {

@@ -1,6 +1,7 @@
-// Number scanning: one cut value token to an 8-byte real, a 4-byte integer or a 4-byte real.
+// Number scanning: a value token to an 8-byte real, a 4-byte integer or a 4-byte real, in stages.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -58,6 +59,33 @@ enum class ScanError : std::uint8_t {
   real4_overflow,
 };
 
+/// The stages of the number reader, fastest first. A value is tried by each stage at most
+/// once, in this order, from the first that applies: a stage either decides it (with
+/// exactly the grammar's result) or declines it, and a declined value goes on to the next
+/// stage, never back to one that has declined it. The grammar decides every token.
+enum class ScanStage : std::uint8_t {
+  /// The run decoder: the values of an array row, many a call (4-byte reals; scan_real4_run).
+  run,
+  /// The window reader: one plain number of fewer than 16 characters (4-byte reals).
+  window,
+  /// The plain reader: a plain number of few significant digits and a small exponent.
+  plain,
+  /// The token grammar and the exact conversion: a cut token, refused or converted.
+  grammar,
+};
+
+/// What the stages have made of one value of text not yet cut into a token. With a `stop`,
+/// `stage` read the number [value start, stop) as `value`; without one (nullptr), every
+/// stage before `stage` declined the value, and `stage` is the next to try it.
+template <class T> struct StageRead {
+  const char* stop = nullptr;
+  T value{};
+  ScanStage stage = ScanStage::run;
+};
+
+/// The characters that end a value token, by character code (the rules of a statement).
+using TokenEnds = std::array<bool, 256>;
+
 struct Real8Scan {
   double value;    ///< the value; 0.0 when `error` is set
   ScanError error; ///< ScanError::none, or why the token was refused
@@ -78,7 +106,10 @@ struct Real8Scan {
 ///   number and magnitudes that round beyond the largest finite double as conversion faults.
 ///   The result is the double nearest to the decimal value, ties to even, for any number of
 ///   digits; subnormals are produced and smaller magnitudes give a zero of the number's sign.
-Real8Scan scan_real8(std::string_view token) noexcept;
+///
+/// The stages from `from` on read it (the plain reader, then the grammar); a caller whose
+/// fast stages have declined the token already passes ScanStage::grammar.
+Real8Scan scan_real8(std::string_view token, ScanStage from = ScanStage::plain) noexcept;
 
 struct Int32Scan {
   std::int32_t value; ///< the value; 0 when `error` is set
@@ -105,26 +136,56 @@ struct Real4Scan {
 /// of that sign. No logical constants. Any other character is refused; a magnitude that rounds beyond
 /// the largest binary32 is real4_overflow. A token with no mantissa digit (".", "+", "-", "E5") and a sign
 /// with no digit after it ("1E+", "1.5-") are refused as well.
-Real4Scan scan_real4(std::string_view token) noexcept;
+///
+/// The stages from `from` on read it, as for scan_real8 (the window and the run need text
+/// not yet cut: from them on, the plain reader is the first asked).
+Real4Scan scan_real4(std::string_view token, ScanStage from = ScanStage::plain) noexcept;
 
-/// The fast paths of scan_real8 and scan_real4 for text not yet cut into a token. At the
-/// start of [first, last) they read a plain number: a sign, digits with at most one point
-/// and an optional exponent (E, D or Q with an optional sign and digits, or a sign and
-/// digits), with few enough significant digits and a small enough exponent for an exact
-/// conversion in one floating-point operation. They return where the number stops and
-/// set `value` to exactly what scan_real8 / scan_real4 give for the token [first, stop)
-/// — so a caller whose token would end at that point may take the value as it is. They
-/// return nullptr, leaving `value` alone, for any other text: a word, a fault, more
-/// digits, a larger exponent, a value that needs the general conversion. Nothing is
-/// refused here; the caller then cuts the token and calls the full scanner.
+/// The driver of the fast stages for one value of an item, over text not yet cut: from
+/// where `so_far` leaves the value (by default no stage has seen it), the window reader (4-byte
+/// reals, with `slack` more bytes readable after `last`) and the plain reader, each once.
+/// A number they read counts when it ends at `last` or at a character of `ends`: the result
+/// then has its stop and the stage that decided. Otherwise its stop is nullptr and its stage
+/// ScanStage::grammar: the caller cuts the token and hands it to scan_real4 / scan_real8
+/// from the grammar on. Nothing is refused here.
+StageRead<float> read_real4(const char* first, const char* last, std::size_t slack,
+                            const TokenEnds& ends, StageRead<float> so_far = {}) noexcept;
+
+/// The same for 8-byte reals, whose only fast stage is the plain reader: where the number
+/// ends, with `value` set, when the plain reader decided the value; nullptr (value left
+/// alone) when it declined it, and the token is the grammar's.
+const char* read_real8(const char* first, const char* last, const TokenEnds& ends,
+                       double& value) noexcept;
+
+/// The plain reader alone, for text not yet cut. At the start of [first, last) it reads a
+/// plain number: a sign, digits with at most one point and an optional exponent (E, D or Q
+/// with an optional sign and digits, or a sign and digits), with few enough significant
+/// digits and a small enough exponent for an exact conversion in one floating-point
+/// operation. It returns where the number stops and sets `value` to exactly what
+/// scan_real8 / scan_real4 give for the token [first, stop) — so a caller whose token
+/// would end at that point may take the value as it is. It returns nullptr, leaving `value`
+/// alone, for any other text: a word, a fault, more digits, a larger exponent, a value that
+/// needs the exact conversion. Nothing is refused here.
 const char* scan_plain_real8(const char* first, const char* last, double& value) noexcept;
 const char* scan_plain_real4(const char* first, const char* last, float& value) noexcept;
 
-/// scan_plain_real4 for text after which `slack` more bytes may be read (their content
-/// does not matter): a number of fewer than 16 characters is read from one window of 16
-/// characters at `first`, straight from memory when the text and its slack hold 16.
+/// The window reader, then the plain reader, for text after which `slack` more bytes may be
+/// read (their content does not matter): a number of fewer than 16 characters is read from
+/// one window of 16 characters at `first`, straight from memory when the text and its slack
+/// hold 16. Returns as scan_plain_real4 does.
 const char* scan_plain_real4(const char* first, const char* last, std::size_t slack,
                              float& value) noexcept;
+
+/// Where a run of values stopped, for the value there that it did not store.
+struct RunStop {
+  /// The start of that value; nullptr when the run stopped at a second comma, a slash, the
+  /// end of the text or after `count` values.
+  const char* at = nullptr;
+  /// What the run decoder and the window reader made of it (when `at` is set): the window
+  /// reader's number, which ends at neither a blank, a comma nor a slash, or the value
+  /// declined and the plain reader next.
+  StageRead<float> read;
+};
 
 /// The values of a run of 4-byte real items as most records of an array file hold them:
 /// plain numbers of fewer than 16 characters, separated by blanks (space, tab) with at
@@ -134,8 +195,16 @@ const char* scan_plain_real4(const char* first, const char* last, std::size_t sl
 /// comma or slash), at a second comma, a slash or the end of the text. Returns how many
 /// values it stored and sets `first` just after the last of them; `slack` bytes after
 /// `last` may be read. The separators after that value are left to the caller, as is
-/// everything this does not take.
+/// everything this does not take; `left` tells what became of the value it stopped at,
+/// which read_real4 carries on from.
 std::size_t scan_real4_run(const char*& first, const char* last, std::size_t slack, float* out,
-                           std::size_t count) noexcept;
+                           std::size_t count, RunStop& left) noexcept;
+
+/// scan_real4_run for a caller that reads the value it stopped at afresh.
+inline std::size_t scan_real4_run(const char*& first, const char* last, std::size_t slack,
+                                  float* out, std::size_t count) noexcept {
+  RunStop left;
+  return scan_real4_run(first, last, slack, out, count, left);
+}
 
 } // namespace recio

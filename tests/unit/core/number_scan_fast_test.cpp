@@ -525,5 +525,77 @@ TEST_F(FastScan, RunsStopWhereTheStatementDecides) {
   EXPECT_EQ(out[1], 2.0f);
 }
 
+TEST_F(FastScan, EachValueGoesThroughTheStagesOnceAndTheDeciderIsNamed) {
+  // A record of two values read as the statement reads a row: the run takes the first,
+  // stops at the second and says what its stages made of it; the driver carries it on
+  // from there, and the stage that decides is the first that can. The ends are a
+  // statement's: blanks, comma, slash and ")".
+  TokenEnds ends{};
+  for (char c : {' ', '\t', ',', '/', ')'}) ends[static_cast<unsigned char>(c)] = true;
+  struct Case {
+    const char* second; // the value after "1.5 "
+    ScanStage left;     // what the run left: the stage that read a number, or the next
+    bool number;        // whether the run's stages read a number there
+    ScanStage decided;  // the stage that decided, or grammar
+    float value;
+  };
+  const Case cases[] = {
+      // A number that ends at ")" or has a Q exponent is the window reader's.
+      {"2.0) and more text after", ScanStage::window, true, ScanStage::window, 2.0f},
+      {"2.0)", ScanStage::window, true, ScanStage::window, 2.0f},
+      {"2.5Q1x and more text after", ScanStage::window, true, ScanStage::grammar, 0.0f},
+      // Too long for both: the plain reader decides.
+      {"1.2345678901234567 and more text", ScanStage::plain, false, ScanStage::plain, 1.234567890f},
+      {"1.2345678901234567", ScanStage::plain, false, ScanStage::plain, 1.234567890f},
+      // A repeat count and a word go on to the grammar (the count through the statement).
+      {"3*2.0 and more text after it", ScanStage::window, true, ScanStage::grammar, 0.0f},
+      {"INF and more text after the word", ScanStage::plain, false, ScanStage::grammar, 0.0f},
+      {"1.5.2 and more text after the value", ScanStage::plain, false, ScanStage::grammar, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    const std::string record = std::string("1.5 ") + c.second;
+    const char* const last = record.data() + record.size();
+    const char* p = record.data();
+    float out[2] = {};
+    RunStop left;
+    ASSERT_EQ(scan_real4_run(p, last, 0, out, 2, left), 1u);
+    ASSERT_EQ(left.at, record.data() + 4);
+    EXPECT_EQ(left.read.stop != nullptr, c.number);
+    EXPECT_EQ(left.read.stage, c.left);
+    const StageRead<float> r = read_real4(left.at, last, 0, ends, left.read);
+    EXPECT_EQ(r.stage, c.decided);
+    EXPECT_EQ(r.stop != nullptr, c.decided != ScanStage::grammar);
+    if (r.stop != nullptr) {
+      EXPECT_EQ(show(r.value), show(c.value));
+      EXPECT_EQ(show(r.value), show(scan_real4(std::string_view(left.at, r.stop)).value));
+    }
+    // A value no stage has seen starts at the window.
+    const StageRead<float> fresh = read_real4(left.at, last, 0, ends);
+    EXPECT_EQ(fresh.stage == ScanStage::grammar, r.stage == ScanStage::grammar);
+    if (fresh.stop != nullptr) {
+      EXPECT_EQ(fresh.stop, r.stop);
+    }
+  }
+  // A run that stops at a second comma, a slash or its count leaves no value.
+  for (const char* record : {"1.5,,2", "1.5/", "1.5 2.5 3.5"}) {
+    SCOPED_TRACE(record);
+    const std::string text = record;
+    const char* p = text.data();
+    float out[2] = {};
+    RunStop left;
+    scan_real4_run(p, text.data() + text.size(), 0, out, 2, left);
+    EXPECT_EQ(left.at, nullptr);
+  }
+  // The 8-byte reals' one fast stage, and a cut token from the grammar on.
+  const std::string text = "2.5) x";
+  double v8 = 0.0;
+  EXPECT_EQ(read_real8(text.data(), text.data() + text.size(), ends, v8), text.data() + 3);
+  EXPECT_EQ(v8, 2.5);
+  EXPECT_EQ(read_real8(text.data(), text.data() + 4, TokenEnds{}, v8), nullptr);
+  EXPECT_EQ(scan_real8("2.5", ScanStage::grammar).value, 2.5);
+  EXPECT_EQ(show(scan_real4("2.5", ScanStage::grammar).value), show(2.5f));
+}
+
 } // namespace
 } // namespace recio
