@@ -54,7 +54,7 @@ void layout_g15_6(benchmark::State& state) {
       benchmark::DoNotOptimize(field);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_g15_6);
 
@@ -67,7 +67,7 @@ void layout_real24(benchmark::State& state) {
       benchmark::DoNotOptimize(field);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_real24);
 
@@ -80,7 +80,7 @@ void layout_f10_5(benchmark::State& state) {
       benchmark::DoNotOptimize(field);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_f10_5);
 
@@ -93,7 +93,7 @@ void layout_1pg14_7(benchmark::State& state) {
       benchmark::DoNotOptimize(field);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_1pg14_7);
 
@@ -106,7 +106,7 @@ void layout_1pg14_7_records(benchmark::State& state) {
     recio::layout_g14_7_records(records.data(), values, 7, "\r\n", recio::TieRule::away_from_zero);
     benchmark::DoNotOptimize(records.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_1pg14_7_records);
 
@@ -120,7 +120,7 @@ void layout_real_field(benchmark::State& state, recio::RealField f) {
       benchmark::DoNotOptimize(field.data());
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 using recio::RealForm;
 using recio::SignControl;
@@ -148,7 +148,7 @@ void layout_i20(benchmark::State& state) {
       benchmark::DoNotOptimize(field);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(layout_i20);
 

@@ -69,7 +69,7 @@ void scan_real4_array(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real4(t));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 BENCHMARK(scan_real4_array);
 
@@ -129,7 +129,7 @@ void scan_real4_run_array(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 BENCHMARK(scan_real4_run_array);
 
@@ -148,7 +148,7 @@ void scan_real4_window_array(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 BENCHMARK(scan_real4_window_array);
 
@@ -157,7 +157,7 @@ void scan_real8_array(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real8(t));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 BENCHMARK(scan_real8_array);
 
@@ -166,7 +166,7 @@ void scan_real8_listing(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& t : tokens) benchmark::DoNotOptimize(recio::scan_real8(t));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
 }
 BENCHMARK(scan_real8_listing);
 

@@ -212,7 +212,7 @@ void scan_free_row(benchmark::State& state) {
     if (!recio::scan_free(source, rules, std::span<float>(row)).ok()) std::abort();
     benchmark::DoNotOptimize(row.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ncol));
 }
 BENCHMARK(scan_free_row);
 
@@ -247,7 +247,7 @@ void lay_out_row(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ncol));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ncol));
 }
 BENCHMARK(lay_out_row);
 
@@ -263,7 +263,7 @@ void write_row_unit(benchmark::State& state) {
     std::abort();
   for (auto _ : state) recio::console_set::write_fixed(number, format, row);
   recio::console_set::close_unit(number);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * row.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(row.size()));
 }
 BENCHMARK(write_row_unit);
 
