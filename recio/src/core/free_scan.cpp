@@ -422,23 +422,23 @@ bool first_record(RecordSource& source, std::string_view& rec, FreeResult& stopp
 
 } // namespace
 
-FreeResult scan_free(RecordSource& source, const FreeRules& rules,
-                     std::span<const FreeItem> items) {
+FreeResult detail::no_first_record(SourceResult why) noexcept {
   FreeResult stopped;
-  std::string_view first;
-  if (!first_record(source, first, stopped)) return stopped;
-  // The commonest statements, one text item (a line skipped or taken whole) or one
-  // 8-byte real, mostly meet a record of the plainest form: taken without the scanner.
-  if (items.size() == 1) {
-    const FreeItem& item = items[0];
-    if (item.kind == FreeItem::Kind::text &&
-        scan_free_plain_text(first, rules,
-                             std::span<char>(static_cast<char*>(item.dest), item.length)))
-      return {};
-    if (item.kind == FreeItem::Kind::real8 &&
-        scan_free_plain_real8(first, rules, *static_cast<double*>(item.dest)))
-      return {};
-  }
+  stopped.stop = why == SourceResult::refused ? FreeStop::read_refused : FreeStop::end_of_file;
+  return stopped;
+}
+
+bool detail::plain_statement(std::string_view first, const FreeRules& rules, const FreeItem& item) {
+  if (item.kind == FreeItem::Kind::text)
+    return scan_free_plain_text(first, rules,
+                                std::span<char>(static_cast<char*>(item.dest), item.length));
+  if (item.kind == FreeItem::Kind::real8)
+    return scan_free_plain_real8(first, rules, *static_cast<double*>(item.dest));
+  return false;
+}
+
+FreeResult detail::scan_from(RecordSource& source, std::string_view first, const FreeRules& rules,
+                             std::span<const FreeItem> items) {
   Scanner s(source, first, rules);
   return s.run(items);
 }

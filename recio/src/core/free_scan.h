@@ -4,6 +4,7 @@
 #include "core/number_scan.h"
 #include "recio/items.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -81,10 +82,31 @@ private:
   bool taken_ = false;
 };
 
+namespace detail {
+/// Why a statement whose source gives no first record stops: end of file or a refusal.
+FreeResult no_first_record(SourceResult why) noexcept;
+/// The short ways of scan_free: one text or one 8-byte real item over a first record of
+/// the plainest form. True when taken, the item assigned.
+bool plain_statement(std::string_view first, const FreeRules& rules, const FreeItem& item);
+/// The statement by the general scanner from its first record `first` on.
+FreeResult scan_from(RecordSource& source, std::string_view first, const FreeRules& rules,
+                     std::span<const FreeItem> items);
+} // namespace detail
+
 /// Runs one free-format statement over `source`, from the next record it gives on.
 /// Items assigned before the condition keep their values. A source with no record left
-/// stops the statement at end of file before any item.
-FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<const FreeItem> items);
+/// stops the statement at end of file before any item. Written in the header so that a
+/// source of a final type is asked for its first record without a virtual call.
+template <std::derived_from<RecordSource> Source>
+FreeResult scan_free(Source& source, const FreeRules& rules, std::span<const FreeItem> items) {
+  std::string_view first;
+  if (const SourceResult r = source.next(first); r != SourceResult::record) [[unlikely]]
+    return detail::no_first_record(r);
+  // The commonest statements, one text item (a line skipped or taken whole) or one
+  // 8-byte real, mostly meet a record of the plainest form: taken without the scanner.
+  if (items.size() == 1 && detail::plain_statement(first, rules, items[0])) return {};
+  return detail::scan_from(source, first, rules, items);
+}
 
 /// The same statement by the general scanner alone, without the short ways scan_free
 /// takes for one text or one 8-byte real item in their plainest forms: what scan_free
