@@ -260,10 +260,11 @@ void arm_fault_plan_from_environment(OsCalls& calls) noexcept {
     if (p.trace_fd < 0) bad_plan(trace);
   }
   p.real = calls;
-  calls = OsCalls{fault_open,      fault_read,      fault_write,  fault_lseek,
-                  fault_ftruncate, fault_close,     fault_fstat,  fault_stat,
-                  fault_fcntl,     fault_dup2,      fault_isatty, fault_getcwd,
-                  fault_poll,      fault_sigaction, fault_chdir,  fault_getrlimit};
+  calls = OsCalls{
+#define RECIO_OS_CALL_FAULT(name, result, parameters) fault_##name,
+      RECIO_OS_CALLS(RECIO_OS_CALL_FAULT)
+#undef RECIO_OS_CALL_FAULT
+  };
 }
 
 namespace {

@@ -12,28 +12,36 @@
 
 namespace recio {
 
-/// Every system call the layer makes on behalf of a program, in one table, so that a
-/// test can make any of them fail. Nothing outside this table calls the system, except
-/// the failure path's last write of its message to standard error (os/terminal.h) and
-/// the advice on huge pages for large arrays (os/memory.h), whose refusal changes
-/// nothing.
+/// Every system call the layer makes on behalf of a program, one row each: its name,
+/// result and parameters. Nothing outside this table calls the system, except the
+/// failure path's last write of its message to standard error (os/terminal.h) and the
+/// advice on huge pages for large arrays (os/memory.h), whose refusal changes nothing.
+/// The table's members, the names messages show, the default calls and the fault plan's
+/// wrappers all come from these rows, so that a call cannot be in one list and missing
+/// from another: each is `X(name, result, (parameters))`.
+#define RECIO_OS_CALLS(X)                                                                \
+  X(open, int, (const char* path, int flags, mode_t mode))                               \
+  X(read, ssize_t, (int fd, void* buf, size_t count))                                    \
+  X(write, ssize_t, (int fd, const void* buf, size_t count))                             \
+  X(lseek, off_t, (int fd, off_t offset, int whence))                                    \
+  X(ftruncate, int, (int fd, off_t length))                                              \
+  X(close, int, (int fd))                                                                \
+  X(fstat, int, (int fd, struct stat* st))                                               \
+  X(stat, int, (const char* path, struct stat* st))                                      \
+  X(fcntl, int, (int fd, int command, int argument))                                     \
+  X(dup2, int, (int from, int to))                                                       \
+  X(isatty, int, (int fd))                                                               \
+  X(getcwd, char*, (char* buf, size_t size))                                             \
+  X(poll, int, (struct pollfd * fds, nfds_t count, int timeout))                         \
+  X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old)) \
+  X(chdir, int, (const char* path))                                                      \
+  X(getrlimit, int, (int resource, struct rlimit* limit))
+
+/// The calls in force, one pointer a row, so that a test can make any of them fail.
 struct OsCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*read)(int fd, void* buf, size_t count);
-  ssize_t (*write)(int fd, const void* buf, size_t count);
-  off_t (*lseek)(int fd, off_t offset, int whence);
-  int (*ftruncate)(int fd, off_t length);
-  int (*close)(int fd);
-  int (*fstat)(int fd, struct stat* st);
-  int (*stat)(const char* path, struct stat* st);
-  int (*fcntl)(int fd, int command, int argument);
-  int (*dup2)(int from, int to);
-  int (*isatty)(int fd);
-  char* (*getcwd)(char* buf, size_t size);
-  int (*poll)(struct pollfd* fds, nfds_t count, int timeout);
-  int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
-  int (*chdir)(const char* path);
-  int (*getrlimit)(int resource, struct rlimit* limit);
+#define RECIO_OS_CALL_MEMBER(name, result, parameters) result(*name) parameters;
+  RECIO_OS_CALLS(RECIO_OS_CALL_MEMBER)
+#undef RECIO_OS_CALL_MEMBER
 };
 
 /// The table in force. Tests may assign their own entries and restore the defaults
@@ -43,24 +51,13 @@ void reset_os_calls() noexcept;
 
 /// Which system call failed; named in diagnostics that show the call.
 enum class OsOp : std::uint8_t {
-  open,
-  read,
-  write,
-  lseek,
-  ftruncate,
-  close,
-  fstat,
-  stat,
-  fcntl,
-  dup2,
-  isatty,
-  getcwd,
-  poll,
-  sigaction,
-  chdir,
-  getrlimit
+#define RECIO_OS_CALL_OP(name, result, parameters) name,
+  RECIO_OS_CALLS(RECIO_OS_CALL_OP)
+#undef RECIO_OS_CALL_OP
 };
-inline constexpr std::size_t os_op_count = 16;
+#define RECIO_OS_CALL_ONE(name, result, parameters) +1
+inline constexpr std::size_t os_op_count = 0 RECIO_OS_CALLS(RECIO_OS_CALL_ONE);
+#undef RECIO_OS_CALL_ONE
 
 /// The call's name as the system knows it: "open", "read", ...
 const char* os_op_name(OsOp op) noexcept;

@@ -35,15 +35,18 @@ int sys_getrlimit(int resource, struct rlimit* limit) {
   return ::getrlimit(static_cast<__rlimit_resource_t>(resource), limit);
 }
 
-constexpr OsCalls default_calls{sys_open,      sys_read,      sys_write,  sys_lseek,
-                                sys_ftruncate, sys_close,     sys_fstat,  sys_stat,
-                                sys_fcntl,     sys_dup2,      sys_isatty, sys_getcwd,
-                                sys_poll,      sys_sigaction, sys_chdir,  sys_getrlimit};
+constexpr OsCalls default_calls{
+#define RECIO_OS_CALL_DEFAULT(name, result, parameters) sys_##name,
+    RECIO_OS_CALLS(RECIO_OS_CALL_DEFAULT)
+#undef RECIO_OS_CALL_DEFAULT
+};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
-    "open",  "read", "write",  "lseek",  "ftruncate", "close",     "fstat", "stat",
-    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir", "getrlimit"};
+#define RECIO_OS_CALL_NAME(name, result, parameters) #name,
+    RECIO_OS_CALLS(RECIO_OS_CALL_NAME)
+#undef RECIO_OS_CALL_NAME
+};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
