@@ -66,6 +66,11 @@ void add_exceptions(py::module_& m) {
                 "where the statement stood, or None), and errno and strerror when the\n"
                 "system refused a call.",
                 PyExc_OSError);
+  // The words say what happened; OSError's own text would show only the system's reason.
+  py::handle cls(record_error);
+  py::setattr(cls, "__str__",
+              py::cpp_function([](py::handle self) { return py::str(self.attr("words")); },
+                               py::is_method(cls), py::name("__str__")));
 }
 
 void raise_format_error(const FixedFormat& format) {
@@ -122,7 +127,8 @@ void raise_record_error(const Stop& stop, const Place& place) {
   fields["message_number"] = message_for(stop);
   fields["reason"] = std::string(reason_name(stop.reason));
   fields["words"] = stop.words;
-  fields["filename"] = place.filename;
+  // OSError shows a filename that is set at all, None too.
+  if (!place.filename.is_none()) fields["filename"] = place.filename;
   fields["record"] = optional_value(place.record);
   if (stop.error) {
     fields["errno"] = stop.error.code;

@@ -36,15 +36,19 @@ bool is_instance(py::handle value, PyObject* type) {
                        "bytes, and sequences and numpy arrays of them)");
 }
 
+[[noreturn]] void beyond_8_bytes(const std::string& integer) {
+  PyErr_SetString(PyExc_OverflowError,
+                  ("the integer " + integer + " is beyond the integer items of 8 bytes").c_str());
+  throw py::error_already_set();
+}
+
 std::int64_t integer_of(py::handle value) {
   PyObject* index = PyNumber_Index(value.ptr());
   if (index == nullptr) throw py::error_already_set();
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index, &overflow);
   Py_DECREF(index);
-  if (overflow != 0)
-    throw py::value_error("the integer " + std::string(py::str(value)) +
-                          " is beyond the integer items of 8 bytes");
+  if (overflow != 0) beyond_8_bytes(std::string(py::str(value)));
   if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
   return v;
 }
@@ -125,8 +129,7 @@ void Statements::add_array_items(py::handle array) {
     const std::uint64_t* p = v.data();
     for (std::size_t k = 0; k < size; ++k) {
       if (p[k] > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        throw py::value_error("the integer " + std::to_string(p[k]) +
-                              " is beyond the integer items of 8 bytes");
+        beyond_8_bytes(std::to_string(p[k]));
       items_.push_back(OutItem::of_int64(static_cast<std::int64_t>(p[k])));
     }
   } else if (kind == 'i' || kind == 'u') {
