@@ -75,34 +75,17 @@ std::optional<Stopped> lay_out(RecordLayout& layout, Records& out) {
   }
 }
 
-std::optional<Stopped> lay_out_all(const FixedFormat& format, const Statements& statements,
-                                   TieRule tie, Records& out) {
-  for (std::size_t k = 0; k < statements.size(); ++k) {
-    const Statements::Statement s = statements[k];
-    RecordLayout layout =
-        s.of_reals ? RecordLayout(format, s.reals, tie) : RecordLayout(format, s.items, tie);
-    if (auto stopped = lay_out(layout, out)) return stopped;
+// A new str of the record's bytes. Only bytes below 0x80: made without decoding.
+PyObject* new_record(std::string_view r, bool ascii) {
+  PyObject* s = nullptr;
+  if (ascii) {
+    s = PyUnicode_New(static_cast<Py_ssize_t>(r.size()), 127);
+    if (s != nullptr && !r.empty()) std::memcpy(PyUnicode_DATA(s), r.data(), r.size());
+  } else {
+    s = PyUnicode_DecodeLatin1(r.data(), static_cast<Py_ssize_t>(r.size()), nullptr);
   }
-  return std::nullopt;
-}
-
-py::list records_list(const Records& records, bool ascii) {
-  const std::size_t n = records.ends.size();
-  py::list list(static_cast<py::ssize_t>(n));
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::string_view r = records.at(k);
-    PyObject* s = nullptr;
-    if (ascii) {
-      // Only bytes below 0x80: the str is made without decoding.
-      s = PyUnicode_New(static_cast<Py_ssize_t>(r.size()), 127);
-      if (s != nullptr && !r.empty()) std::memcpy(PyUnicode_DATA(s), r.data(), r.size());
-    } else {
-      s = PyUnicode_DecodeLatin1(r.data(), static_cast<Py_ssize_t>(r.size()), nullptr);
-    }
-    if (s == nullptr) throw py::error_already_set();
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(k), s);
-  }
-  return list;
+  if (s == nullptr) throw py::error_already_set();
+  return s;
 }
 
 bool ascii_text(std::string_view text) {
@@ -111,24 +94,102 @@ bool ascii_text(std::string_view text) {
   return true;
 }
 
-std::vector<std::string> all_records(const Records& records) {
-  std::vector<std::string> out;
-  for (std::size_t k = 0; k < records.ends.size(); ++k) out.emplace_back(records.at(k));
-  return out;
+// The records of one statement of format_records. A statement of rows of 4-byte reals is
+// laid out straight into the str objects made for its rows beforehand (with the lock),
+// without a copy; any other into `laid`, from which its str objects are made afterwards.
+struct Piece {
+  std::vector<PyObject*> rows; ///< owned references
+  Records laid;
+  bool in_rows = false;
+
+  Piece() = default;
+  Piece(const Piece&) = delete;
+  Piece& operator=(const Piece&) = delete;
+  Piece(Piece&& other) noexcept
+      : rows(std::move(other.rows)), laid(std::move(other.laid)), in_rows(other.in_rows) {}
+  ~Piece() {
+    for (PyObject* r : rows) Py_XDECREF(r);
+  }
+  std::size_t size() const noexcept { return in_rows ? rows.size() : laid.ends.size(); }
+  std::string_view at(std::size_t k) const {
+    if (!in_rows) return laid.at(k);
+    return {static_cast<const char*>(PyUnicode_DATA(rows[k])),
+            static_cast<std::size_t>(PyUnicode_GET_LENGTH(rows[k]))};
+  }
+};
+
+// The str objects of the rows of a statement of `values` reals, `per_row` to a record.
+void make_rows(Piece& piece, std::size_t values, std::size_t per_row) {
+  piece.in_rows = true;
+  piece.rows.reserve((values + per_row - 1) / per_row);
+  for (std::size_t done = 0; done < values; done += per_row) {
+    const std::size_t n = std::min(per_row, values - done);
+    PyObject* row = PyUnicode_New(static_cast<Py_ssize_t>(n * g14_7_slot), 127);
+    if (row == nullptr) throw py::error_already_set();
+    piece.rows.push_back(row);
+  }
+}
+
+// Lays the rows into their str objects. The layout may write one byte past a row: the
+// terminating NUL of the str, which is put back.
+void fill_rows(Piece& piece, RecordLayout& layout) {
+  const std::size_t per_row = layout.row_fields();
+  for (PyObject* row : piece.rows) {
+    auto* data = static_cast<char*>(PyUnicode_DATA(row));
+    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(row));
+    layout.lay_rows(data, std::min(per_row, layout.values_left()), {});
+    data[length] = '\0';
+  }
 }
 
 py::list format_records(py::handle fmt, py::handle values, std::string_view tie, bool by_rows) {
   const TieRule rule = tie_rule(tie);
   const FixedFormat format = compiled(fmt);
   const Statements statements(values, by_rows);
-  Records records;
+  const bool ascii = statements.ascii() && ascii_text(format.text());
+  std::vector<Piece> pieces(statements.size());
+  for (std::size_t k = 0; k < statements.size(); ++k) {
+    const Statements::Statement s = statements[k];
+    if (s.of_reals && !s.reals.empty() && format.shape() == FixedFormat::Shape::rows)
+      make_rows(pieces[k], s.reals.size(), static_cast<std::size_t>(format.row_fields()));
+  }
   std::optional<Stopped> stopped;
+  std::size_t stopped_at = statements.size();
   {
     py::gil_scoped_release unlocked;
-    stopped = lay_out_all(format, statements, rule, records);
+    for (std::size_t k = 0; k < statements.size() && !stopped; ++k) {
+      const Statements::Statement s = statements[k];
+      RecordLayout layout =
+          s.of_reals ? RecordLayout(format, s.reals, rule) : RecordLayout(format, s.items, rule);
+      if (pieces[k].in_rows)
+        fill_rows(pieces[k], layout);
+      else if ((stopped = lay_out(layout, pieces[k].laid)))
+        stopped_at = k;
+    }
   }
-  if (stopped) raise_item_error(format, stopped->error, all_records(records));
-  return records_list(records, statements.ascii() && ascii_text(format.text()));
+  if (stopped) {
+    std::vector<std::string> before;
+    for (std::size_t k = 0; k <= stopped_at; ++k)
+      for (std::size_t r = 0; r < pieces[k].size(); ++r) before.emplace_back(pieces[k].at(r));
+    raise_item_error(format, stopped->error, std::move(before));
+  }
+  std::size_t total = 0;
+  for (const Piece& p : pieces) total += p.size();
+  py::list list(static_cast<py::ssize_t>(total));
+  std::size_t at = 0;
+  for (Piece& p : pieces) {
+    for (std::size_t r = 0; r < p.size(); ++r) {
+      PyObject* record = nullptr;
+      if (p.in_rows) {
+        record = p.rows[r];
+        p.rows[r] = nullptr; // the list owns it now
+      } else {
+        record = new_record(p.laid.at(r), ascii);
+      }
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(at++), record);
+    }
+  }
+  return list;
 }
 
 // The statements into the unit; the first stop ends the call.
