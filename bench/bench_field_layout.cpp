@@ -1,4 +1,4 @@
-// Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 (also in records), the 24-column field.
+// Micro-benchmarks of the digit core per field: G15.6, F10.5, 1PG14.7 (also in records), the 24-column field, the notation's other descriptors.
 #include "core/field_layout.h"
 #include "core/float_fields.h"
 #include "core/number_scan.h"
@@ -109,5 +109,47 @@ void layout_1pg14_7_records(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(layout_1pg14_7_records);
+
+// The notation's further descriptors through layout_real, on the same doubles.
+void layout_real_field(benchmark::State& state, recio::RealField f) {
+  const auto values = doubles();
+  std::vector<char> field(static_cast<std::size_t>(f.w));
+  for (auto _ : state) {
+    for (double x : values) {
+      recio::layout_real(field.data(), f, x, recio::TieRule::to_even);
+      benchmark::DoNotOptimize(field.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+using recio::RealForm;
+using recio::SignControl;
+BENCHMARK_CAPTURE(layout_real_field, e15_7, {RealForm::e, 15, 7, 0, 0, SignControl::no_plus});
+BENCHMARK_CAPTURE(layout_real_field, 1pe15_7, {RealForm::e, 15, 7, 0, 1, SignControl::no_plus});
+BENCHMARK_CAPTURE(layout_real_field, es14_7, {RealForm::es, 14, 7, 0, 0, SignControl::no_plus});
+BENCHMARK_CAPTURE(layout_real_field, en12_3, {RealForm::en, 12, 3, 0, 0, SignControl::no_plus});
+BENCHMARK_CAPTURE(layout_real_field, d24_16, {RealForm::d, 24, 16, 0, 0, SignControl::no_plus});
+BENCHMARK_CAPTURE(layout_real_field, sp_f10_5, {RealForm::f, 10, 5, 0, 0, SignControl::plus});
+BENCHMARK_CAPTURE(layout_real_field, sp_g15_6e3, {RealForm::g, 15, 6, 3, 0, SignControl::plus});
+BENCHMARK_CAPTURE(layout_real_field, g25_16, {RealForm::g, 25, 16, 0, 0, SignControl::no_plus});
+
+// Iw of 8-byte integers of every length.
+void layout_i20(benchmark::State& state) {
+  Sequence seq{0x1A7E6};
+  std::vector<std::int64_t> values;
+  for (std::size_t i = 0; i < corpus_size; ++i) {
+    values.push_back(static_cast<std::int64_t>(seq.next() >> (seq.next() % 64)) *
+                     ((seq.next() & 1) != 0 ? -1 : 1));
+  }
+  char field[20];
+  for (auto _ : state) {
+    for (std::int64_t v : values) {
+      recio::layout_integer(field, 20, -1, recio::SignControl::no_plus, v);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(layout_i20);
 
 } // namespace

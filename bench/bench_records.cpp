@@ -6,6 +6,7 @@
 #include "recio/console.h"
 #include "recio/recio.h"
 
+#include "head_records.h"
 #include "sequence.h"
 
 #include <benchmark/benchmark.h>
@@ -70,21 +71,26 @@ void next_record_file(benchmark::State& state) {
 }
 BENCHMARK(next_record_file);
 
+// 48 records of a head file of 209 x 104 heads in reals of `real_bytes`, in a scratch
+// file.
+std::string head_file(const char* name, std::size_t real_bytes) {
+  head_records::Header h;
+  std::string bytes;
+  for (int k = 0; k < 48; ++k)
+    bytes += head_records::bytes(h, real_bytes, 104, 209, [](std::size_t row, std::size_t col) {
+      return 100.0f + static_cast<float>((row * 209 + col) % 97);
+    });
+  const std::string path = scratch_path(name);
+  write_file(path, bytes);
+  return path;
+}
+
 // read_stream of one saved head array: a 44-byte header (two counts, two times, a
 // 16-byte label, three counts) and 209 x 104 4-byte reals, the 86,988-byte record of
 // the head files; 48 records, rewound when used up.
 void read_stream_heads(benchmark::State& state) {
   constexpr std::size_t cells = 209 * 104;
-  std::string bytes;
-  for (int k = 0; k < 48; ++k) {
-    bytes.append(44, '\x01');
-    for (std::size_t i = 0; i < cells; ++i) {
-      const float h = 100.0f + static_cast<float>(i % 97);
-      bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
-    }
-  }
-  const std::string path = scratch_path("heads");
-  write_file(path, bytes);
+  const std::string path = head_file("heads", 4);
   constexpr int number = 72;
   recio::open_unit(number, path, recio::OpenStatus::old, recio::FileForm::binary);
   std::int32_t kstp = 0, kper = 0, ncol = 0, nrow = 0, ilay = 0;
@@ -116,6 +122,43 @@ void read_stream_heads(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(read_stream_heads);
+
+// read_head_record of the same records, in 4-byte and in 8-byte reals (argument: the
+// size), the heads straight into the array with scratch room after it.
+void read_head_record_heads(benchmark::State& state) {
+  const auto real_bytes = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t cells = 209 * 104, room = 4096;
+  const std::string path = head_file("head_records", real_bytes);
+  constexpr int number = 73;
+  recio::open_unit(number, path, recio::OpenStatus::old, recio::FileForm::binary);
+  std::vector<double> storage(cells + room / 8);
+  recio::HeadRecord<float> four;
+  recio::HeadRecord<double> eight;
+  four.heads = reinterpret_cast<float*>(storage.data());
+  eight.heads = storage.data();
+  four.rows = eight.rows = 104;
+  four.columns = eight.columns = 209;
+  four.room = eight.room = room;
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    recio::IoStatus status = 0;
+    if (real_bytes == 8)
+      recio::read_head_record(number, eight, &status);
+    else
+      recio::read_head_record(number, four, &status);
+    if (status != 0) {
+      recio::rewind_unit(number);
+      continue;
+    }
+    benchmark::DoNotOptimize(storage.data());
+    ++read;
+  }
+  state.SetBytesProcessed(
+      read * static_cast<std::int64_t>(head_records::record_size(real_bytes, 104, 209)));
+  recio::close_unit(number);
+  std::filesystem::remove(path);
+}
+BENCHMARK(read_head_record_heads)->Arg(4)->Arg(8);
 
 // Records handed out from memory, as a unit would hand them to a statement.
 class MemoryRecords final : public recio::RecordSource {

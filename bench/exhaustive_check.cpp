@@ -13,7 +13,7 @@
 // The further descriptors of the format notation go through layout_real: ES14.7 and
 // E15.7 with every binary32 pattern (halfway values away from zero, in the same pass),
 // and D24.16, EN12.3 and E12.4E3 with a stream of binary64 samples of their own, each
-// under both tie rules. Their reference layouts are held to every row of the rules page
+// under both tie rules. Their reference layouts are held to every documented example
 // (tests/oracle/notation_tables.h) first, and those rows go through the library too.
 //
 // usage: exhaustive_check [--sweeps=LIST] [--threads=N] [--first=BITS] [--last=BITS]
@@ -161,7 +161,7 @@ std::string notation_reference_field(Format f, double x, const Decimal& exact, F
          oracle::reference_real(spec, x, exact, Tie::away_from_zero, &notes);
 }
 
-// Every row of the rules page through the reference layouts (`library` false) or
+// Every documented example of the notation through the reference layouts (`library` false) or
 // through the library (true); prints each row that differs and returns how many did,
 // with the number of fields looked at added to `fields`.
 int check_notation_rows(bool library, std::uint64_t& fields) {
@@ -172,9 +172,9 @@ int check_notation_rows(bool library, std::uint64_t& fields) {
     ++fields;
     if (got == expected) return;
     ++wrong;
-    std::printf("%s %s %s (ties %s): field [%s], page [%s]\n",
-                library ? "MISMATCH page row" : "reference self-check page row", format,
-                item.c_str(), ties, got.c_str(), expected.c_str());
+    std::printf("%s %s %s (ties %s): field [%s], documented [%s]\n",
+                library ? "MISMATCH documented example" : "reference self-check documented example",
+                format, item.c_str(), ties, got.c_str(), expected.c_str());
   };
   for (const auto& rows : notation::real_tables) {
     for (const notation::RealRow& row : rows) {
@@ -290,8 +290,8 @@ int check_reference_tables() {
       ++wrong;
     }
   }
-  std::uint64_t page_fields = 0;
-  return wrong + check_notation_rows(false, page_fields);
+  std::uint64_t example_fields = 0;
+  return wrong + check_notation_rows(false, example_fields);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -704,8 +704,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   Tally total = check_fast_tables(o);
-  std::uint64_t page_fields = 0;
-  const int page_mismatches = check_notation_rows(true, page_fields);
+  std::uint64_t example_fields = 0;
+  const int example_mismatches = check_notation_rows(true, example_fields);
   std::fflush(stdout);
   const Tally tables = total;
   double wall[3] = {0, 0, 0}; // the binary32 pass, the binary64 pass, the notation's binary64 pass
@@ -727,7 +727,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-8s %14s %12s %12s %12s %10s\n", "format", "values", "mismatches", "exact ties",
               "fixed form", "wall (s)");
-  std::uint64_t mismatches = static_cast<std::uint64_t>(page_mismatches);
+  std::uint64_t mismatches = static_cast<std::uint64_t>(example_mismatches);
   for (int f = 0; f < format_count; ++f) {
     if (!o.run[f]) continue;
     const bool is32 = f == f10_5 || f == pg14_7 || notation_binary32(static_cast<Format>(f));
@@ -748,8 +748,9 @@ int main(int argc, char** argv) {
   }
   std::printf("table rows through the library: %" PRIu64 " fields, %" PRIu64 " mismatches\n",
               table_fields, table_mismatches);
-  std::printf("rules page rows through the library: %" PRIu64 " fields, %d mismatches\n",
-              page_fields, page_mismatches);
+  std::printf("documented notation examples through the library: %" PRIu64
+              " fields, %d mismatches\n",
+              example_fields, example_mismatches);
   if (o.run[pg14_7])
     std::printf("1pg14.7 in records of seven: %" PRIu64 " fields (mismatches counted above)\n",
                 total.record_fields);

@@ -7,27 +7,19 @@
 // 1 has one step, later periods two, so record 685 is time step 2 of period 343. The
 // heads are a fixed smooth field shifted by a small amount per record, so that the
 // generator itself stays fast for files of several hundred megabytes.
+#include "head_records.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int nrow = 104;
 constexpr int ncol = 209;
-constexpr std::size_t record_bytes = 44 + 4 * nrow * ncol;
-
-void put_bits(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put_float(unsigned char* p, float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, 4);
-  put_bits(p, bits);
-}
 
 } // namespace
 
@@ -52,24 +44,21 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::vector<unsigned char> rec(record_bytes);
-  const char label[] = "            HEAD";
+  std::string rec(head_records::record_size(4, nrow, ncol), '\0');
   double total = 0.0;
   for (long n = 1; n <= records; ++n) {
-    const auto period = static_cast<std::int32_t>(n == 1 ? 1 : n / 2 + 1);
-    const auto step = static_cast<std::int32_t>(n == 1 ? 1 : n % 2 + 1);
+    head_records::Header h;
+    h.period = static_cast<std::int32_t>(n == 1 ? 1 : n / 2 + 1);
+    h.step = static_cast<std::int32_t>(n == 1 ? 1 : n % 2 + 1);
     total += n == 1 ? 1.0 : 15.0;
-    put_bits(&rec[0], static_cast<std::uint32_t>(step));
-    put_bits(&rec[4], static_cast<std::uint32_t>(period));
-    put_float(&rec[8], static_cast<float>(n == 1 ? 1.0 : 15.0 * step));
-    put_float(&rec[12], static_cast<float>(total));
-    std::memcpy(&rec[16], label, 16);
-    put_bits(&rec[32], ncol);
-    put_bits(&rec[36], nrow);
-    put_bits(&rec[40], 1);
+    h.period_time = n == 1 ? 1.0 : 15.0 * h.step;
+    h.total_time = total;
+    h.columns = ncol;
+    h.rows = nrow;
     const double shift = -0.0001 * total + 0.5 * std::sin(total / 58.0);
-    for (std::size_t i = 0; i < base.size(); ++i)
-      put_float(&rec[44 + 4 * i], static_cast<float>(base[i] + shift));
+    head_records::write(rec.data(), h, 4, nrow, ncol, [&](std::size_t row, std::size_t col) {
+      return base[(row - 1) * static_cast<std::size_t>(ncol) + (col - 1)] + shift;
+    });
     if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) {
       std::perror(argv[1]);
       return 1;

@@ -11,15 +11,14 @@
 // recharge mound in the north, a pumping cone near row 60, column 150, a seasonal
 // swing and a slow decline over the years. Output is the same on every run.
 #include "generator_options.h"
+#include "head_records.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -30,18 +29,6 @@ constexpr int nrow = 104;
 constexpr int ncol = 209;
 constexpr double pi = 3.14159265358979323846;
 constexpr double period_days = 30.0;
-
-void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void put_i32(std::vector<unsigned char>& out, std::int32_t v) {
-  put_u32(out, static_cast<std::uint32_t>(v));
-}
-void put_f32(std::vector<unsigned char>& out, float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, 4);
-  put_u32(out, bits);
-}
 
 // Head in metres at (row, col) after `days` of simulated time.
 double head(int row, int col, double days) {
@@ -89,8 +76,7 @@ int main(int argc, char** argv) {
     std::perror(path);
     return 1;
   }
-  std::vector<unsigned char> rec;
-  rec.reserve(86988);
+  std::string rec(head_records::record_size(4, nrow, ncol), '\0');
   double total = 0.0;
   for (long n = 1; n <= records; ++n) {
     const std::int32_t period = n == 1 ? 1 : static_cast<std::int32_t>(n / 2 + 1);
@@ -98,18 +84,16 @@ int main(int argc, char** argv) {
     const double step_length = n == 1 ? 1.0 : period_days / 2.0;
     total += step_length;
     const double in_period = n == 1 ? 1.0 : step * step_length;
-    rec.clear();
-    put_i32(rec, step);
-    put_i32(rec, period);
-    put_f32(rec, static_cast<float>(in_period));
-    put_f32(rec, static_cast<float>(total));
-    const char label[] = "            HEAD";
-    rec.insert(rec.end(), label, label + 16);
-    put_i32(rec, ncol);
-    put_i32(rec, nrow);
-    put_i32(rec, 1);
-    for (int row = 1; row <= nrow; ++row)
-      for (int col = 1; col <= ncol; ++col) put_f32(rec, static_cast<float>(head(row, col, total)));
+    head_records::Header h;
+    h.step = step;
+    h.period = period;
+    h.period_time = in_period;
+    h.total_time = total;
+    h.columns = ncol;
+    h.rows = nrow;
+    head_records::write(rec.data(), h, 4, nrow, ncol, [&](std::size_t row, std::size_t col) {
+      return static_cast<float>(head(static_cast<int>(row), static_cast<int>(col), total));
+    });
     if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) {
       std::perror(path);
       return 1;

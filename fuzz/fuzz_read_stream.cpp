@@ -1,4 +1,4 @@
-// Fuzz target for unformatted reads on a binary unit: int32, real32, text and strided real32 runs.
+// Fuzz target for unformatted reads on a binary unit: int32, real32, real64, text and strided runs.
 //
 // The last bytes of an input choose the statement's item list and whether a long run of
 // bytes comes first, so that items cross the end of the unit's input buffer; the other
@@ -36,17 +36,23 @@ recio_fuzz::ScratchFile scratch(target, "input.bin");
 // is seen, and the model's copy of what the destination must hold.
 struct Slot {
   recio::StreamItem::Kind kind;
-  std::size_t count = 1;     ///< bytes of a text item; elements of a real32 run
-  std::ptrdiff_t stride = 1; ///< elements between destinations of a real32 run
+  std::size_t count = 1;     ///< bytes of a text item; elements of a run
+  std::ptrdiff_t stride = 1; ///< elements between destinations of a run
   std::size_t bytes = 0;     ///< size of the destination
   std::unique_ptr<unsigned char[]> dest;
   std::vector<unsigned char> model;
 
   // The pieces the item takes, in stream order: the whole destination, or each
   // element of a run at its stride.
-  std::size_t pieces() const { return kind == recio::StreamItem::Kind::real32s ? count : 1; }
-  std::size_t piece_offset(std::size_t k) const { return k * static_cast<std::size_t>(stride) * 4; }
-  std::size_t piece_length() const { return kind == recio::StreamItem::Kind::real32s ? 4 : bytes; }
+  bool is_run() const {
+    return kind == recio::StreamItem::Kind::real32s || kind == recio::StreamItem::Kind::real64s;
+  }
+  std::size_t element() const { return kind == recio::StreamItem::Kind::real64s ? 8 : 4; }
+  std::size_t pieces() const { return is_run() ? count : 1; }
+  std::size_t piece_offset(std::size_t k) const {
+    return k * static_cast<std::size_t>(stride) * element();
+  }
+  std::size_t piece_length() const { return is_run() ? element() : bytes; }
 };
 
 Slot make_slot(recio::StreamItem::Kind kind, std::size_t count, std::ptrdiff_t stride) {
@@ -57,9 +63,11 @@ Slot make_slot(recio::StreamItem::Kind kind, std::size_t count, std::ptrdiff_t s
   switch (kind) {
   case recio::StreamItem::Kind::int32:
   case recio::StreamItem::Kind::real32: s.bytes = 4; break;
+  case recio::StreamItem::Kind::real64: s.bytes = 8; break;
   case recio::StreamItem::Kind::text: s.bytes = count; break;
   case recio::StreamItem::Kind::real32s:
-    s.bytes = ((count - 1) * static_cast<std::size_t>(stride) + 1) * 4;
+  case recio::StreamItem::Kind::real64s:
+    s.bytes = ((count - 1) * static_cast<std::size_t>(stride) + 1) * s.element();
     break;
   }
   s.dest = std::make_unique<unsigned char[]>(s.bytes);
@@ -74,8 +82,12 @@ recio::StreamItem item_for(Slot& s) {
     return recio::StreamItem::int32(*reinterpret_cast<std::int32_t*>(s.dest.get()));
   case recio::StreamItem::Kind::real32:
     return recio::StreamItem::real32(*reinterpret_cast<float*>(s.dest.get()));
+  case recio::StreamItem::Kind::real64:
+    return recio::StreamItem::real64(*reinterpret_cast<double*>(s.dest.get()));
   case recio::StreamItem::Kind::text:
     return recio::StreamItem::text({reinterpret_cast<char*>(s.dest.get()), s.count});
+  case recio::StreamItem::Kind::real64s:
+    return recio::StreamItem::real64s(reinterpret_cast<double*>(s.dest.get()), s.count, s.stride);
   case recio::StreamItem::Kind::real32s: break;
   }
   return recio::StreamItem::real32s(reinterpret_cast<float*>(s.dest.get()), s.count, s.stride);
@@ -106,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t count = fdp.ConsumeIntegralInRange<std::size_t>(1, 12);
   for (std::size_t i = 0; i < count; ++i) {
     using Kind = recio::StreamItem::Kind;
-    const int kind = fdp.ConsumeIntegralInRange<int>(0, 15);
+    // Kinds 16 to 19 are the 8-byte reals, after the rest so that the seeds' kind bytes
+    // (all below 16) keep their meaning.
+    const int kind = fdp.ConsumeIntegralInRange<int>(0, 19);
     if (kind <= 3) {
       slots.push_back(make_slot(Kind::int32, 1, 1));
     } else if (kind <= 7) {
@@ -118,12 +132,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t length =
           recio_fuzz::input_buffer_size + fdp.ConsumeIntegralInRange<std::size_t>(0, 15);
       slots.push_back(make_slot(Kind::text, length, 1));
-    } else {
+    } else if (kind <= 15) {
       // Mostly short runs; the last kind makes runs long enough to cross the buffer.
       const std::size_t n = kind == 15 ? fdp.ConsumeIntegralInRange<std::size_t>(1, 80'000)
                                        : fdp.ConsumeIntegralInRange<std::size_t>(1, 64);
       slots.push_back(
           make_slot(Kind::real32s, n, fdp.ConsumeIntegralInRange<std::ptrdiff_t>(1, 3)));
+    } else if (kind <= 17) {
+      slots.push_back(make_slot(Kind::real64, 1, 1));
+    } else {
+      // The same for runs of 8-byte reals.
+      const std::size_t n = kind == 19 ? fdp.ConsumeIntegralInRange<std::size_t>(1, 40'000)
+                                       : fdp.ConsumeIntegralInRange<std::size_t>(1, 64);
+      slots.push_back(
+          make_slot(Kind::real64s, n, fdp.ConsumeIntegralInRange<std::ptrdiff_t>(1, 3)));
     }
   }
   std::vector<recio::StreamItem> items;

@@ -221,6 +221,10 @@ int fault_sigaction(int signal, const struct sigaction* action, struct sigaction
 int fault_chdir(const char* path) {
   return planned_call(OsOp::chdir, path, [&] { return plan().real.chdir(path); });
 }
+int fault_getrlimit(int resource, struct rlimit* limit) {
+  return planned_call(OsOp::getrlimit, "limit:" + std::to_string(resource),
+                      [&] { return plan().real.getrlimit(resource, limit); });
+}
 // getcwd answers with a pointer: a refusal is a null pointer with errno set.
 char* fault_getcwd(char* buf, size_t size) {
   const int r = planned_call(OsOp::getcwd, "cwd",
@@ -256,9 +260,10 @@ void arm_fault_plan_from_environment(OsCalls& calls) noexcept {
     if (p.trace_fd < 0) bad_plan(trace);
   }
   p.real = calls;
-  calls = OsCalls{fault_open,   fault_read,   fault_write, fault_lseek,     fault_ftruncate,
-                  fault_close,  fault_fstat,  fault_stat,  fault_fcntl,     fault_dup2,
-                  fault_isatty, fault_getcwd, fault_poll,  fault_sigaction, fault_chdir};
+  calls = OsCalls{fault_open,      fault_read,      fault_write,  fault_lseek,
+                  fault_ftruncate, fault_close,     fault_fstat,  fault_stat,
+                  fault_fcntl,     fault_dup2,      fault_isatty, fault_getcwd,
+                  fault_poll,      fault_sigaction, fault_chdir,  fault_getrlimit};
 }
 
 namespace {

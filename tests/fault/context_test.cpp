@@ -118,7 +118,8 @@ struct Row {
   Entry entry = Entry::none;
   std::string entry_name{};
   int status = 0;
-  std::string message{}; ///< first line of standard error, "$DIR" for the run directory
+  std::string said{};    ///< standard error before the report: names refused under a script
+  std::string message{}; ///< first line of the report, "$DIR" for the run directory
   std::string context{}; ///< last line of standard error; empty: there is none
   std::string out{};     ///< standard output
   Files after{};         ///< every regular file afterwards
@@ -139,6 +140,12 @@ ChildSetup refusing(const std::string& plan) {
 ChildSetup stdout_closed() {
   ChildSetup s;
   s.close_stdout = true;
+  return s;
+}
+
+ChildSetup stderr_on_stdout() {
+  ChildSetup s;
+  s.stderr_to_stdout = true;
   return s;
 }
 
@@ -194,7 +201,10 @@ std::string with_dir(std::string text, const TempDir& dir) {
   return text;
 }
 
-void check_report(const Result& r, Form form, const Row& row, const std::string& message) {
+void check_report(const Result& run, Form form, const Row& row, const std::string& message) {
+  ASSERT_EQ(run.err.substr(0, row.said.size()), row.said) << run.err;
+  Result r = run;
+  r.err = run.err.substr(row.said.size());
   const std::vector<std::string> lines = lines_of(r.err);
   if (message.empty()) {
     // A success says nothing; quellbarn's own messages of status 1 leave the context
@@ -475,8 +485,24 @@ TEST(ContextLine, Ombrel) {
                   "\"... is a quoted text that is never closed",
        .out = "",
        .after = {{"flowfrontface.dat", front_quoted}, {"flowrightface.dat", right}}},
+      // A missing listing is created empty: the words say that it was missing, not that
+      // a listing was found empty.
       {.what = "a missing front listing is created empty",
        .given = {{"flowrightface.dat", right}},
+       .status = 24,
+       .message = severe(24, eof_text, 111, front_path),
+       .context = "ombrel: flowfrontface.dat did not exist: this run created it empty",
+       .out = "",
+       .after = {{"flowfrontface.dat", ""}, {"flowrightface.dat", right}}},
+      {.what = "a missing right listing is created empty",
+       .given = {{"flowfrontface.dat", front}},
+       .status = 24,
+       .message = severe(24, eof_text, 111, right_path),
+       .context = "ombrel: flowrightface.dat did not exist: this run created it empty",
+       .out = echo(front, right, 0),
+       .after = {{"flowfrontface.dat", front}, {"flowrightface.dat", ""}}},
+      {.what = "an empty front listing",
+       .given = {{"flowfrontface.dat", ""}, {"flowrightface.dat", right}},
        .status = 24,
        .message = severe(24, eof_text, 111, front_path),
        .context = "ombrel: flowfrontface.dat is empty",
@@ -824,13 +850,21 @@ TEST(ContextLine, Kestrovan) {
                   ": Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", chosen_read ? four_step_output : ""}}},
       // The output is held back to the close: the refused write is its first, and the
-      // earlier output is not cut.
+      // earlier output was cut just before it, where the first record goes.
       {.what = "the write of the output refused",
        .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
        .setup = refusing(refuse(calls, "write", "Kestrovan.out", 1, "ENOSPC")),
        .status = 38,
        .message = severe(38, "error during write", 3, out_path),
        .context = "kestrovan: write Kestrovan.out: No space left on device",
+       .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", ""}}},
+      // The cut before the first write refused: the earlier output stays whole.
+      {.what = "the cut of the earlier output refused",
+       .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
+       .setup = refusing(refuse(calls, "ftruncate", "Kestrovan.out", 1, "EIO")),
+       .status = 38,
+       .message = severe(38, "error during write", 3, out_path),
+       .context = "kestrovan: ftruncate Kestrovan.out: Input/output error",
        .after = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}}},
       {.what = "the output opened for reading only",
        .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
@@ -896,12 +930,21 @@ TEST(ContextLine, Quellbarn) {
        .status = 0,
        .out = quellbarn_transcript,
        .after = {{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}}},
+      // 2>&1: the console's last line is ended before the context line follows it.
+      {.what = "standard error on standard output after a bad header",
+       .given = {{"in.dat", "3.0 2\n"}},
+       .input = names,
+       .setup = stderr_on_stdout(),
+       .status = 1,
+       .out = read_error + "quellbarn: in.dat record 1: \"3.0\" is not an integer\n",
+       .after = {{"in.dat", "3.0 2\n"}}},
       {.what = "a last name without LF keeps its final CR",
        .given = inputs,
        .input = "in.dat\r",
        .status = 12,
+       .said = refused_name("in.dat\\x0D", "the input file"),
        .message = end_of_input,
-       .context = "quellbarn: standard input ended after \"in.dat\\r\", which could not be "
+       .context = "quellbarn: standard input ended after \"in.dat\\x0D\", which could not be "
                   "opened: No such file or directory",
        .out = input_prompt + input_prompt,
        .after = inputs},
@@ -946,6 +989,7 @@ TEST(ContextLine, Quellbarn) {
        .given = inputs,
        .input = "nosuch.dat\n",
        .status = 12,
+       .said = refused_name("nosuch.dat", "the input file"),
        .message = end_of_input,
        .context = "quellbarn: standard input ended after \"nosuch.dat\", which could not be "
                   "opened: No such file or directory",
@@ -955,8 +999,75 @@ TEST(ContextLine, Quellbarn) {
        .given = inputs,
        .input = "nosuch.dat\nin.dat\n",
        .status = 12,
+       .said = refused_name("nosuch.dat", "the input file"),
        .message = end_of_input,
+       .context = "quellbarn: standard input ended before the name of the output file was given",
        .out = input_prompt + up_to_output,
+       .after = inputs},
+      // Standard input ends before a name is given: the words say which.
+      {.what = "standard input empty at the first prompt",
+       .given = inputs,
+       .input = "",
+       .status = 12,
+       .message = end_of_input,
+       .context = "quellbarn: standard input ended before the name of the input file was given",
+       .out = input_prompt,
+       .after = inputs},
+      {.what = "standard input ends at the layer's question for a blank name",
+       .given = inputs,
+       .input = "\n",
+       .status = 12,
+       .message = end_of_input,
+       .context = "quellbarn: standard input ended before a name for unit 10 was given, asked "
+                  "for because the name of the input file was blank",
+       .out = input_prompt + "Please enter file name\n UNIT 10:",
+       .after = inputs},
+      // Each name refused under a script is said when it is refused, so that a script
+      // sees which of its lines was taken for which name.
+      {.what = "two names refused, then one that opens",
+       .given = inputs,
+       .input = "nosuch.dat\n out.dat\nin.dat\nout.dat\n",
+       .status = 0,
+       .said = refused_name("nosuch.dat", "the input file") +
+               refused_name(" out.dat", "the input file"),
+       .out = input_prompt + input_prompt + quellbarn_transcript,
+       .after = {{"in.dat", quellbarn_in}, {"out.dat", quellbarn_out}}},
+      // Names are shown with their control bytes escaped, on standard error and in the
+      // dialogue: none can move the cursor or start a line of its own.
+      {.what = "a refused name holding an escape sequence and a line end",
+       .given = inputs,
+       .input = std::string("no\x1B[2J\rrecio: severe\n"),
+       .status = 12,
+       .said = refused_name("no\\x1B[2J\\x0Drecio: severe", "the input file"),
+       .message = end_of_input,
+       .context = "quellbarn: standard input ended after \"no\\x1B[2J\\x0Drecio: severe\", which "
+                  "could not be opened: No such file or directory",
+       .out = input_prompt + input_prompt,
+       .after = inputs},
+      {.what = "names holding a tab and an escape in the dialogue",
+       .given = {{"in\tx.dat", quellbarn_in}},
+       .input = "in\tx.dat\nout\x1B.dat\n",
+       .status = 0,
+       .out = input_prompt + "- file in\\x09x.dat read ok.\n\n" + output_prompt +
+              "- file out\\x1B.dat read ok.\n",
+       .after = {{"in\tx.dat", quellbarn_in}, {"out\x1B.dat", quellbarn_out}}},
+      // The words name the cause that applies.
+      {.what = "a name holding a NUL byte",
+       .given = inputs,
+       .input = std::string("in\0x.dat\n", 10),
+       .status = 8,
+       .message = "The value of the FILE specifier in an OPEN statement is invalid (unit=10).",
+       .context = "quellbarn: \"in\\x00x.dat\" holds a NUL byte, which no file name can hold",
+       .out = input_prompt,
+       .after = inputs},
+      {.what = "a name with two slashes in a row",
+       .given = inputs,
+       .input = "in//x.dat\n",
+       .status = 8,
+       .message = "The value of the FILE specifier in an OPEN statement is invalid (unit=10).",
+       .context = "quellbarn: \"in//x.dat\" is not a file name (a \"/\" or \"\\\" ends it, "
+                  "follows a blank or stands before another)",
+       .out = input_prompt,
        .after = inputs},
       {.what = "a directory for the array file",
        .given = {},

@@ -2,6 +2,7 @@
 // fixtures.
 #pragma once
 
+#include "head_records.h"
 #include "support/ombrel_listing.h"
 #include "support/test_bytes.h"
 #include "support/tool_dirs.h"
@@ -58,7 +59,8 @@ struct ChildSetup {
   bool close_stdout = false;
   bool close_stderr = false;
   bool stdout_to_null = false;
-  bool unprivileged = false; ///< run as user and group 65534, so permission bits apply
+  bool stderr_to_stdout = false; ///< standard error is standard output's file (2>&1)
+  bool unprivileged = false;     ///< run as user and group 65534, so permission bits apply
   /// Added to ASAN_OPTIONS of a sanitizer build (ignored otherwise).
   std::string asan_options;
 };
@@ -93,6 +95,7 @@ inline void apply_child_setup() {
     if (null < 0 || ::dup2(null, 1) < 0) ::_exit(126);
     ::close(null);
   }
+  if (c.stderr_to_stdout && ::dup2(1, 2) < 0) ::_exit(126);
   if (c.close_stdin) ::close(0);
   if (c.close_stdout) ::close(1);
   if (c.close_stderr) ::close(2);
@@ -280,6 +283,22 @@ inline void expect_diagnostic(const Result& r, int status, const std::string& me
   EXPECT_EQ(lines[1].rfind(" Error occurs at ", 0), 0u) << lines[1];
 }
 
+/// The same after the lines `said` that standard error holds before the diagnostic: the
+/// names refused while the names come from a script.
+inline void expect_diagnostic_after(const Result& r, const std::string& said, int status,
+                                    const std::string& message_line) {
+  ASSERT_EQ(r.err.substr(0, said.size()), said) << r.err;
+  Result rest = r;
+  rest.err = r.err.substr(said.size());
+  expect_diagnostic(rest, status, message_line);
+}
+
+/// The line standard error holds for a name refused while the names come from a script.
+inline std::string refused_name(const std::string& shown_name, const std::string& what) {
+  return "quellbarn: \"" + shown_name + "\": No such file or directory; asking again for " + what +
+         "\n";
+}
+
 /// Message 22 of the header-stripping tool for a refused system call.
 inline std::string refused_call(const std::string& call, int code, int unit) {
   return "An I/O error was detected (system call=" + call + ", errno=" + std::to_string(code) +
@@ -373,16 +392,17 @@ inline constexpr std::size_t head_record_bytes = 86988;
 /// One saved time step with the heads of cells (42,12), (42,13) and (43,12).
 inline std::string head_record(std::int32_t step, std::int32_t period, float h42_12, float h42_13,
                                float h43_12, std::int32_t layer = 1) {
-  std::string r = le32(static_cast<std::uint32_t>(step)) +
-                  le32(static_cast<std::uint32_t>(period)) + le_float(15.0f) + le_float(1.0f) +
-                  "            HEAD" + le32(209) + le32(104) +
-                  le32(static_cast<std::uint32_t>(layer));
-  r.reserve(head_record_bytes);
-  for (std::uint32_t n = 0; n < 104 * 209; ++n) r += le_float(100.0f + static_cast<float>(n % 512));
-  r.replace(34364, 4, le_float(h42_12));
-  r.replace(34368, 4, le_float(h42_13));
-  r.replace(35200, 4, le_float(h43_12));
-  return r;
+  head_records::Header h;
+  h.step = step;
+  h.period = period;
+  h.period_time = 15.0;
+  h.layer = layer;
+  return head_records::bytes(h, 4, 104, 209, [&](std::size_t row, std::size_t col) {
+    if (row == 42 && col == 12) return h42_12;
+    if (row == 42 && col == 13) return h42_13;
+    if (row == 43 && col == 12) return h43_12;
+    return 100.0f + static_cast<float>(((row - 1) * 209 + col - 1) % 512);
+  });
 }
 
 /// Four steps, the second the chosen one (step 2 of period 343). At that step the sums

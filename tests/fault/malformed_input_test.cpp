@@ -699,8 +699,9 @@ TEST(QuellbarnMalformed, TypedNames) {
     TempDir dir;
     dir.write("in.dat", quellbarn_in);
     const Measured r = run_piped("quellbarn", dir, "in.dat" + std::string(1u << 20, 'x') + "\n");
-    check(r, 12, "An endfile record was detected in a READ statement (unit=5).",
-          input_prompt + input_prompt, true);
+    expect_diagnostic_after(r, refused_name("in.dat" + std::string(114, 'x'), "the input file"), 12,
+                            "An endfile record was detected in a READ statement (unit=5).");
+    EXPECT_EQ(r.out, input_prompt + input_prompt);
   }
 }
 

@@ -228,9 +228,12 @@ Outcome ombrel_expect(const Fault& f, const TempDir& dir) {
     if (c.op == "write")
       return fail(38, "error during write", 100, report, echo_all,
                   plus(ombrel_inputs, "Ombrel_Report.out", ""));
-    // The records are in the file; cutting it or closing it is refused.
+    // The file is cut where the records go just before they are written: a refused cut
+    // writes nothing.
     if (c.op == "ftruncate")
-      return fail(38, "error during write", 100, report, echo_all, with_report);
+      return fail(38, "error during write", 100, report, echo_all,
+                  plus(ombrel_inputs, "Ombrel_Report.out", ""));
+    // The records are in the file; closing it is refused.
     if (c.op == "close") return fail(28, "CLOSE error", 100, report, echo_all, with_report);
   }
   if (c.name == "fd:1" && c.op == "write") {
@@ -299,7 +302,8 @@ Outcome pellarin_expect(const Fault& f, const TempDir& dir) {
                 output_of(pellarin_output(pellarin_records, copied)));
   }
   if (c.op == "write" || c.op == "ftruncate") {
-    // What earlier writes passed to the file stays; what the refused write carried is lost.
+    // What earlier writes passed to the file stays; what the refused write carried is
+    // lost. The cut comes just before the first write: refused, it lets none through.
     return fail(38, "error during write", 3, output,
                 output_of(hcond3.substr(0, f.bytes_before("write", "hcond3.ref"))));
   }
@@ -401,8 +405,9 @@ Outcome quellbarn_expect(const Fault& f, const TempDir& dir) {
     // Opened for reading only: the output held back is refused when the unit is closed.
     if (c.op == "open")
       return diagnostic("write", EBADF, 20, {{"in.dat", quellbarn_in}, {"out.dat", ""}});
-    if (c.op == "write")
-      return diagnostic("write", f.code, 20, {{"in.dat", quellbarn_in}, {"out.dat", ""}});
+    // The cut before the first write, or that write, refused: nothing reaches the file.
+    if (c.op == "write" || c.op == "ftruncate")
+      return diagnostic(c.op, f.code, 20, {{"in.dat", quellbarn_in}, {"out.dat", ""}});
     return diagnostic(c.op, f.code, 20, finished);
   }
   ADD_FAILURE() << "no expectation for " << c.op << " of " << c.name;

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,6 +160,63 @@ TEST(ReadOnlyOutput, OmbrelReportThatCannotBeCreated) {
 }
 
 // ---------------------------------------------------------------------------
+// A run directory under a parent the user may not search
+
+// The parent of the run directory, made unsearchable by the child just before it runs the
+// tool: the child is already in the run directory, and the user the tool runs as can
+// then reach its files by their names alone.
+std::string locked_parent;
+
+void lock_parent_and_become_unprivileged() {
+  if (::chmod(locked_parent.c_str(), 0) != 0) ::_exit(126);
+  test_support::become_unprivileged();
+}
+
+// Each tool opens its files by their names from the working directory, as `cat` would;
+// the absolute paths, which pass through the parent, serve its messages only.
+TEST(UnsearchableParent, FilesAreOpenedByTheirNames) {
+  struct Case {
+    std::string tool;
+    bool with_inputs; ///< false: the tool's first input is missing
+  };
+  for (const Case& c : {Case{"ombrel", true}, Case{"pellarin", true}, Case{"kestrovan", true},
+                        Case{"quellbarn", true}, Case{"kestrovan", false}}) {
+    const ToolRun& t = tool_run_of(c.tool);
+    SCOPED_TRACE(t.tool + (c.with_inputs ? "" : " without its input"));
+    TempDir outer;
+    const fs::path parent = outer / "parent";
+    const fs::path run = parent / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::all);
+    if (c.with_inputs)
+      for (const auto& [name, bytes] : t.inputs)
+        std::ofstream(run / name, std::ios::binary) << bytes;
+    const std::string run_path = fs::canonical(run).string();
+    locked_parent = parent.string();
+    const Result r = tool_run::run(tool_run::tool_path(t.tool), run, t.input, {},
+                                   lock_parent_and_become_unprivileged);
+    fs::permissions(parent, fs::perms::owner_all);
+    if (c.with_inputs) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, t.out);
+      Files want = t.inputs;
+      want[t.output] = t.output_bytes;
+      Files got;
+      for (const auto& e : fs::directory_iterator(run)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        got[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+      }
+      expect_files(got, want);
+    } else {
+      expect_severe(r, 29, severe(29, "file not found", 2, run_path + "/bigtrn.hds"));
+      EXPECT_EQ(lines_of(r.err).back(), "kestrovan: open bigtrn.hds: No such file or directory");
+      EXPECT_TRUE(fs::is_empty(run));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Memory that runs out: an address-space limit
 
 Result run_limited(const ToolRun& t, const TempDir& dir, rlim_t limit) {
@@ -226,6 +287,15 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
       ++failures;
       EXPECT_EQ(r.status, 41) << r.err;
       EXPECT_EQ(lines_of(r.err).at(0), "recio: severe (41): insufficient virtual memory");
+      // The last line says how much was asked for, and that the address space is limited.
+      EXPECT_TRUE(std::regex_match(
+          lines_of(r.err).back(),
+          std::regex(std::string(tool) +
+                     ": [1-9][0-9]* bytes of memory were asked for and could not be had: the "
+                     "address space is limited to " +
+                     std::to_string(limit) + " bytes \\(ulimit -v " + std::to_string(limit / 1024) +
+                     "\\)")))
+          << r.err;
       if (auto it = files.find(t.output); it != files.end()) {
         EXPECT_EQ(it->second, t.output_bytes.substr(0, it->second.size()));
       }
@@ -235,8 +305,8 @@ TEST(MemoryRunsOut, EveryAllocationFailureIsMessage41) {
 }
 
 // An ALLOUTPUTTIMES of two million output times (16 MB) does not fit a limit a few
-// megabytes above what a small run needs: message 41 before any line is echoed, and
-// no report.
+// megabytes above what a small run needs: message 41 before any line is echoed, the
+// last line naming the 16,000,000 bytes asked for and the limit, and no report.
 TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
   if (sanitized) GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
   const rlim_t least = smallest_working_limit(tool_run_of("ombrel"));
@@ -246,8 +316,13 @@ TEST(MemoryRunsOut, OmbrelArrayOfManyOutputTimes) {
   TempDir dir;
   dir.write("flowfrontface.dat", many);
   dir.write("flowrightface.dat", right_listing);
-  const Result r = run_limited(tool_run_of("ombrel"), dir, least + 6 * 1024 * 1024);
+  const rlim_t limit = least + 6 * 1024 * 1024;
+  const Result r = run_limited(tool_run_of("ombrel"), dir, limit);
   expect_severe(r, 41, "recio: severe (41): insufficient virtual memory");
+  EXPECT_EQ(lines_of(r.err).back(),
+            "ombrel: 16000000 bytes of memory were asked for and could not be had: the address "
+            "space is limited to " +
+                std::to_string(limit) + " bytes (ulimit -v " + std::to_string(limit / 1024) + ")");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(dir.exists("Ombrel_Report.out"));
 }

@@ -171,24 +171,40 @@ TEST(ClosedStandardOutput, SilentToolsRunAsUsual) {
 }
 
 // Each prompt meets the end of standard input: message 21 on unit 5, exit status 12,
-// and the output file is never opened.
+// the output file never opened, and the last line says which name was asked for.
 TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
   const std::string end_of_input = "An endfile record was detected in a READ statement (unit=5).";
+  const std::string before_input =
+      "quellbarn: standard input ended before the name of the input "
+      "file was given";
   struct Case {
     const char* what;
     std::string input;
     bool close_stdin;
     std::string out;
+    std::string said; ///< standard error before the diagnostic
+    std::string context;
   };
   const Case cases[] = {
-      {"standard input closed", "", true, input_prompt},
-      {"empty standard input", "", false, input_prompt},
-      {"after a name that opens nothing", "no-such.dat\n", false, input_prompt + input_prompt},
+      {"standard input closed", "", true, input_prompt, "", before_input},
+      {"empty standard input", "", false, input_prompt, "", before_input},
+      {"after a name that opens nothing", "no-such.dat\n", false, input_prompt + input_prompt,
+       refused_name("no-such.dat", "the input file"),
+       "quellbarn: standard input ended after \"no-such.dat\", which could not be opened: No "
+       "such file or directory"},
       {"at the layer's own question for a blank name", "   \n", false,
-       input_prompt + "Please enter file name\n UNIT 10:"},
-      {"at the output prompt", "in.dat\n", false, quellbarn_until_output},
+       input_prompt + "Please enter file name\n UNIT 10:", "",
+       "quellbarn: standard input ended before a name for unit 10 was given, asked for because "
+       "the name of the input file was blank"},
+      {"at the output prompt", "in.dat\n", false, quellbarn_until_output, "",
+       "quellbarn: standard input ended before the name of the output file was given"},
       {"at the output prompt, the input name without its line end", "in.dat", false,
-       quellbarn_until_output},
+       quellbarn_until_output, "",
+       "quellbarn: standard input ended before the name of the output file was given"},
+      {"at the layer's own question for the output", "in.dat\n\n", false,
+       quellbarn_until_output + "Please enter file name\n UNIT 20:", "",
+       "quellbarn: standard input ended before a name for unit 20 was given, asked for because "
+       "the name of the output file was blank"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,7 +213,8 @@ TEST(QuellbarnInputEnds, AtEachPromptIsMessage21) {
     ChildSetup s;
     s.close_stdin = c.close_stdin;
     const Result r = run_tool("quellbarn", dir, c.input, s);
-    expect_diagnostic(r, 12, end_of_input);
+    expect_diagnostic_after(r, c.said, 12, end_of_input);
+    EXPECT_EQ(lines_of(r.err).back(), c.context);
     EXPECT_EQ(r.out, c.out);
     expect_files(snapshot(dir), {{"in.dat", quellbarn_in}});
   }

@@ -1,10 +1,10 @@
-// The rules page's example rows of the integer, logical and real fields, each row one field.
+// The format notation's documented examples of integer, logical and real fields, each row one field.
 //
 // Each row is a descriptor with the statement modes in force before it ("(SP,-5P,F7.3)",
-// "(1PE12.4)"), one item and the field the row gives, between the page's bars; a field
+// "(1PE12.4)"), one item and the field the example gives, between its bars; a field
 // error is "!" and its reason; "{N*c}" stands for N copies of c (see expand_field). The
-// rows of the rounding, integer, logical, fixed, exponent and general sections are here
-// as the page gives them; the rows whose statements hold several fields are split into
+// examples of rounding and of integer, logical, fixed, exponent and general fields are
+// here as documented; the examples whose statements hold several fields are split into
 // their fields (mode_rows), and the summary of not-a-number, infinities and zero in every
 // real kind is written out cell by cell (special_value_rows). The unit tests lay every
 // row out through the library; the exhaustive check and the tests hold the reference

@@ -426,15 +426,17 @@ enum class Kept {
   before, ///< what the clean run's writes to it had taken before the refused call
   copied, ///< pellarin: the records of the array lines the clean run had read before the
           ///< refused read, each copied as it was read
-  whole   ///< the complete output
+  whole,  ///< the complete output
+  older   ///< an older output laid out before the run, unchanged
 };
 
 struct Refusal {
-  std::string call;  ///< as strace names it: "read", "openat", ...
-  std::string file;  ///< the file it is made on; "stdin" or "stdout" for those pipes
-  int nth = 1;       ///< the nth such call on that file; 0: the last one of a clean run
-  std::string error; ///< errno name
-  int times = 1;     ///< so many such calls in a row are refused
+  std::string call;     ///< as strace names it: "read", "openat", ...
+  std::string file;     ///< the file it is made on; "stdin" or "stdout" for those pipes
+  int nth = 1;          ///< the nth such call on that file; 0: the last one of a clean run
+  std::string error;    ///< errno name
+  int times = 1;        ///< so many such calls in a row are refused
+  std::string signal{}; ///< sent to the program with the refusal: "SIGTERM"; empty: none
 };
 
 struct Row {
@@ -448,12 +450,21 @@ struct Row {
   std::string context{};
   std::string out{}; ///< standard output
   Kept kept = Kept::whole;
+  std::string older{}; ///< Kept::older: the output's bytes before the run
 };
 
 /// A row whose refusal ends the run.
 Row fails(Refusal refused, int status, std::string message, std::string context, std::string out,
           Kept kept) {
   return {std::move(refused), status, std::move(message), std::move(context), std::move(out), kept};
+}
+
+/// A row whose refusal comes with SIGTERM, which ends the program there, over an older
+/// output of the same size as a complete one: what the run leaves in the output is what
+/// a kill at that moment leaves, `older` when that is the older output whole.
+Row killed(Refusal refused, std::string out, const std::string& older) {
+  refused.signal = "SIGTERM";
+  return {std::move(refused), 128 + SIGTERM, "", "", std::move(out), Kept::older, older};
 }
 
 /// A row whose refusal the program gets over (it retries, waits, or falls back to reading
@@ -465,7 +476,8 @@ Row completes(Refusal refused, const ToolRun& t) {
 std::string describe(const Refusal& f) {
   return f.call + " #" + (f.nth == 0 ? std::string("last") : std::to_string(f.nth)) + " on " +
          f.file + " refused with " + f.error +
-         (f.times > 1 ? ", " + std::to_string(f.times) + " calls in a row" : "");
+         (f.times > 1 ? ", " + std::to_string(f.times) + " calls in a row" : "") +
+         (f.signal.empty() ? "" : " and " + f.signal);
 }
 
 void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& row) {
@@ -502,6 +514,7 @@ void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& ro
   TempDir logs;
   TempDir dir;
   lay_out(dir, t);
+  if (row.kept == Kept::older) dir.write(t.output, row.older);
   // -P aims the refusal at the one file, so that "when" counts that file's calls alone; the
   // log of the calls on it shows that strace did refuse them.
   const std::string log = (logs / "inject.log").string();
@@ -513,7 +526,8 @@ void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& ro
                    {"-P", f.file, "-P", (fs::canonical(dir.path()) / f.file).string()});
   std::string when = std::to_string(nth);
   if (f.times > 1) when += ".." + std::to_string(nth + f.times - 1);
-  options.push_back("--inject=" + f.call + ":error=" + f.error + ":when=" + when);
+  options.push_back("--inject=" + f.call + ":error=" + f.error +
+                    (f.signal.empty() ? "" : ":signal=" + f.signal) + ":when=" + when);
   const Ran r = run(under_strace(t.tool, t.input, options), dir.path());
   if (!ended(r)) return;
 
@@ -543,8 +557,9 @@ void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& ro
     expected[t.output] = pellarin_output(pellarin_records, lines_taken);
     break;
   case Kept::whole: expected[t.output] = t.output_bytes; break;
+  case Kept::older: expected[t.output] = row.older; break;
   }
-  if (auto kept = expected.find(t.output); kept != expected.end()) {
+  if (auto kept = expected.find(t.output); kept != expected.end() && row.kept != Kept::older) {
     EXPECT_TRUE(whole_records_of(kept->second, t.output_bytes))
         << "the row expects a cut record: " << kept->second.size() << " bytes";
   }
@@ -556,6 +571,14 @@ void run_table(const std::string& tool, const std::vector<Row>& rows) {
   const std::vector<Traced> clean = clean_trace(t);
   ASSERT_FALSE(clean.empty()) << "the clean traced run left no calls";
   for (const Row& row : rows) check_row(t, clean, row);
+}
+
+/// An output an earlier run left: as long as a complete one, other bytes in every record.
+std::string older_output(const ToolRun& t) {
+  std::string older = t.output_bytes;
+  for (char& c : older)
+    if (c != '\r' && c != '\n') c = '#';
+  return older;
 }
 
 /// "$DIR/<name>", the path a message of the first three tools shows for `name`.
@@ -605,9 +628,12 @@ TEST(RefusedCalls, Ombrel) {
                 "ombrel: write Ombrel_Report.out: No space left on device", t.out, Kept::empty),
           completes({"write", O, 1, "EINTR"}, t),
           completes({"write", O, 1, "EAGAIN"}, t),
+          // The cut comes just before the first write: refused, it lets no record through;
+          // a kill there leaves an older report whole.
           fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 100, at(O)),
-                "ombrel: ftruncate Ombrel_Report.out: Input/output error", t.out, Kept::before),
+                "ombrel: ftruncate Ombrel_Report.out: Input/output error", t.out, Kept::empty),
           completes({"ftruncate", O, 1, "EINTR"}, t),
+          killed({"ftruncate", O, 1, "EINTR"}, t.out, older_output(t)),
           fails({"close", F, 1, "EIO"}, 28, severe(28, "CLOSE error", 111, at(F)),
                 "ombrel: close flowfrontface.dat: Input/output error", front_echo, Kept::absent),
           completes({"close", R, 1, "EINTR"}, t),
@@ -651,8 +677,9 @@ TEST(RefusedCalls, Pellarin) {
           completes({"write", O, 0, "EAGAIN"}, t),
           completes({"write", O, 1, "EINTR"}, t),
           fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
-                "pellarin: ftruncate hcond3.ref: Input/output error", "", Kept::before),
+                "pellarin: ftruncate hcond3.ref: Input/output error", "", Kept::empty),
           completes({"ftruncate", O, 1, "EINTR"}, t),
+          killed({"ftruncate", O, 1, "EINTR"}, "", older_output(t)),
           fails({"close", T, 1, "EIO"}, 28, severe(28, "CLOSE error", 1, at(T)),
                 "pellarin: close TValues.dat: Input/output error", "", Kept::whole),
           completes({"close", H, 1, "EINTR"}, t),
@@ -690,7 +717,8 @@ TEST(RefusedCalls, Kestrovan) {
                       "kestrovan: write Kestrovan.out: No space left on device", "", Kept::empty),
                 completes({"write", O, 1, "EAGAIN"}, t),
                 fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
-                      "kestrovan: ftruncate Kestrovan.out: Input/output error", "", Kept::before),
+                      "kestrovan: ftruncate Kestrovan.out: Input/output error", "", Kept::empty),
+                killed({"ftruncate", O, 1, "EINTR"}, "", older_output(t)),
                 fails({"close", B, 1, "EIO"}, 28, severe(28, "CLOSE error", 2, at(B)),
                       "kestrovan: close bigtrn.hds: Input/output error", "", Kept::whole),
                 fails({"close", O, 1, "EIO"}, 28, severe(28, "CLOSE error", 3, at(O)),
@@ -737,7 +765,8 @@ TEST(RefusedCalls, Quellbarn) {
           completes({"write", O, 1, "EINTR"}, t),
           fails({"ftruncate", O, 1, "EIO"}, 12, refused_call("ftruncate", EIO, 20),
                 "quellbarn: ftruncate out.dat: Input/output error", quellbarn_until_output,
-                Kept::before),
+                Kept::empty),
+          killed({"ftruncate", O, 1, "EINTR"}, quellbarn_until_output, older_output(t)),
           fails({"close", I, 1, "EIO"}, 12, refused_call("close", EIO, 10),
                 "quellbarn: close in.dat: Input/output error", input_prompt, Kept::absent),
           fails({"close", O, 1, "EIO"}, 12, refused_call("close", EIO, 20),

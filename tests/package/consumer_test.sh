@@ -29,7 +29,7 @@ cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; echo "consumer: cmake --install failed"; exit 1; }
 
 for f in include/recio/items.h include/recio/recio.h include/recio/console.h \
-  include/recio/where.h "$libdir/librecio.a" "$libdir/librecio_console.a" \
+  include/recio/where.h include/recio/version.h "$libdir/librecio.a" "$libdir/librecio_console.a" \
   "$libdir/cmake/recio/recioConfig.cmake" "$libdir/cmake/recio/recioConfigVersion.cmake" \
   "$libdir/pkgconfig/recio.pc"; do
   [ -f "$prefix/$f" ] || complain "$f is not installed"
@@ -37,7 +37,7 @@ done
 # Nothing of the library's insides or of the test builds is installed.
 for f in "$prefix"/include/recio/*; do
   case ${f##*/} in
-    items.h | recio.h | console.h | where.h) ;;
+    items.h | recio.h | console.h | where.h | version.h) ;;
     *) complain "include/recio/${f##*/} is installed but is no public header" ;;
   esac
 done

@@ -1,4 +1,5 @@
 // Kestrovan runs over small generated head files, and GETCHDS with refused reads.
+#include "head_records.h"
 #include "support/refused_reads.h"
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
@@ -56,19 +57,20 @@ Step ordinary(float a, float b, float c) { return {1, 12, a, b, c}; }
 // 86,988 bytes. Every other head is a distinct value near 100 m, so that a cell taken
 // from the wrong place changes the result.
 std::string record(const Step& s) {
-  std::string r =
-      le32(static_cast<std::uint32_t>(s.step)) + le32(static_cast<std::uint32_t>(s.period)) +
-      le_float(15.0f) + le_float(s.total_time) + "            HEAD" +
-      le32(static_cast<std::uint32_t>(s.columns)) + le32(static_cast<std::uint32_t>(s.rows)) +
-      le32(static_cast<std::uint32_t>(s.layer));
-  r.reserve(record_bytes);
-  for (std::uint32_t n = 0; n < 104 * 209; ++n)
-    r += le_float(100.0f + static_cast<float>(n % 4096) / 64.0f);
-  // Byte offsets of HD1(42,12,1), HD1(42,13,1) and HD1(43,12,1) in a record.
-  r.replace(34364, 4, le_float(s.h42_12));
-  r.replace(34368, 4, le_float(s.h42_13));
-  r.replace(35200, 4, le_float(s.h43_12));
-  return r;
+  head_records::Header h;
+  h.step = s.step;
+  h.period = s.period;
+  h.period_time = 15.0;
+  h.total_time = s.total_time;
+  h.columns = s.columns;
+  h.rows = s.rows;
+  h.layer = s.layer;
+  return head_records::bytes(h, 4, 104, 209, [&](std::size_t row, std::size_t col) {
+    if (row == 42 && col == 12) return s.h42_12;
+    if (row == 42 && col == 13) return s.h42_13;
+    if (row == 43 && col == 12) return s.h43_12;
+    return 100.0f + static_cast<float>(((row - 1) * 209 + col - 1) % 4096) / 64.0f;
+  });
 }
 
 std::string head_file(const std::vector<Step>& steps) {

@@ -112,7 +112,9 @@ TEST(QuellbarnTranscript, MissingInputFileAsksAgain) {
   Result r = run_tool(dir, "in.txt\nin.dat\nout.dat\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, input_prompt + success_transcript);
-  EXPECT_EQ(r.err, "");
+  // The names come from a script: the refused one is said on standard error.
+  EXPECT_EQ(r.err,
+            "quellbarn: \"in.txt\": No such file or directory; asking again for the input file\n");
 
   Result t = run_at_terminal(
       dir, {{input_prompt, "in.txt\r"}, {input_prompt, "in.dat\r"}, {output_prompt, "out.dat\r"}});

@@ -687,8 +687,9 @@ TEST(ConsoleRecords, EndOfRunEndsTheLastLineOnlyWhenOwed) {
             "prompt: ");
 }
 
-// At a terminal the owed line end comes before the diagnostic; redirected, the
-// diagnostic goes to standard error and the line end to standard output at the end.
+// The owed line end goes out before the diagnostic, so that the diagnostic starts on a
+// line of its own where standard output and standard error meet: at a terminal, or in one
+// file.
 int diagnostic_after_record() {
   say("(' said')");
   char name[4];
@@ -702,6 +703,16 @@ TEST(ConsoleRecords, OwedLineEndAndDiagnostics) {
   EXPECT_EQ(r.out, "said\n");
   expect_diagnostic(r, 12, message);
 
+  // 2>&1: both in one file, the diagnostic after the ended line.
+  r = run_redirected(diagnostic_after_record, "", [] { ::dup2(1, 2); });
+  EXPECT_EQ(r.status, 12);
+  EXPECT_EQ(r.err, "");
+  const std::string one_file = "said\n" + message + "\n";
+  ASSERT_EQ(r.out.substr(0, one_file.size()), one_file) << r.out;
+  EXPECT_TRUE(std::regex_match(r.out.substr(one_file.size()),
+                               std::regex(location_pattern + tool_run::context_line_pattern)))
+      << r.out;
+
   // End of input typed at the terminal (EOT) once the record is shown.
   r = run_at_terminal(diagnostic_after_record, {{"said", "\x04"}});
   EXPECT_EQ(r.status, 12);
@@ -709,7 +720,8 @@ TEST(ConsoleRecords, OwedLineEndAndDiagnostics) {
   ASSERT_EQ(r.out.substr(0, head.size()), head);
   EXPECT_TRUE(std::regex_match(r.out.substr(head.size()),
                                std::regex(" Error occurs at [A-Za-z_0-9]+ line [0-9]+ in "
-                                          "console_set_test\\.cpp\r\n")))
+                                          "console_set_test\\.cpp\r\nrecio: standard input is "
+                                          "empty\r\n")))
       << r.out;
 }
 

@@ -1,4 +1,5 @@
 // Unformatted stream reads: item bytes and bits, consecutive statements, end of file, refusals.
+#include "head_records.h"
 #include "support/refused_reads.h"
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
@@ -24,9 +25,12 @@ namespace {
 
 using recio::IoStatus;
 using recio::StreamItem;
+using test_support::counted_read;
 using test_support::failure_head_pattern;
+using test_support::largest_later_read;
 using test_support::le32;
 using test_support::reads_allowed;
+using test_support::reads_seen;
 using test_support::refuse_later_reads;
 using test_support::short_read_limit;
 
@@ -66,92 +70,131 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// The header statement of the head file: eight items over 44 bytes
+// The header statement of the head file: eight items over 44 bytes, or over 52 with
+// 8-byte reals
 
-// The eight header items over one byte image, so that "unchanged" can be seen byte by byte.
-struct Header {
+// The eight header items over one byte image, so that "unchanged" can be seen byte by
+// byte. The two times are reals of the file's size.
+template <typename Real> struct HeaderOf {
   std::int32_t step, period;
-  float period_time, total_time;
+  Real period_time, total_time;
   char label[16];
   std::int32_t columns, rows, layer;
 };
+using Header = HeaderOf<float>;
 static_assert(sizeof(Header) == 44);
+static_assert(offsetof(HeaderOf<double>, layer) == 48);
 
-std::vector<StreamItem> header_items(Header& h) {
-  return {StreamItem::int32(h.step),         StreamItem::int32(h.period),
-          StreamItem::real32(h.period_time), StreamItem::real32(h.total_time),
-          StreamItem::text(h.label),         StreamItem::int32(h.columns),
-          StreamItem::int32(h.rows),         StreamItem::int32(h.layer)};
+// Bytes of the header with reals of type Real.
+template <typename Real> constexpr std::size_t header_size = 36 + 2 * sizeof(Real);
+
+StreamItem real_item(float& f) { return StreamItem::real32(f); }
+StreamItem real_item(double& d) { return StreamItem::real64(d); }
+
+template <typename Real> std::vector<StreamItem> header_items(HeaderOf<Real>& h) {
+  return {StreamItem::int32(h.step), StreamItem::int32(h.period), real_item(h.period_time),
+          real_item(h.total_time),   StreamItem::text(h.label),   StreamItem::int32(h.columns),
+          StreamItem::int32(h.rows), StreamItem::int32(h.layer)};
 }
 
-std::string header_bytes() {
-  return le32(2) + le32(343) + le32(bits_of(15.0f)) + le32(bits_of(10275.0f)) + "            HEAD" +
-         le32(209) + le32(104) + le32(1);
+// The header of a head record: time step 2 of stress period 343, 209 columns, 104 rows,
+// layer 1.
+head_records::Header header_fields() {
+  head_records::Header h;
+  h.step = 2;
+  h.period = 343;
+  h.period_time = 15.0;
+  h.total_time = 10275.0;
+  return h;
 }
 
-std::string image(const Header& h) { return std::string(reinterpret_cast<const char*>(&h), 44); }
+std::string header_bytes(const head_records::Header& h = header_fields(),
+                         std::size_t real_bytes = 4) {
+  return head_records::bytes(h, real_bytes, 0, 0, [](std::size_t, std::size_t) { return 0.0f; });
+}
+
+template <typename Real> std::string image(const HeaderOf<Real>& h) {
+  return std::string(reinterpret_cast<const char*>(&h), header_size<Real>);
+}
 
 TEST_F(StreamRead, HeaderAgainstFilesOfEveryLength) {
-  const std::string full = header_bytes();
   struct Case {
     std::size_t file_bytes;
     IoStatus status;
   };
   // A whole header, a file that ends partway through each kind of item or between
   // items, an empty file, and a file with more bytes after the header.
-  const Case cases[] = {{44, 0},  {30, -1}, {0, -1},  {2, -1},  {4, -1}, {13, -1},
-                        {16, -1}, {17, -1}, {31, -1}, {43, -1}, {48, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.file_bytes) + "-byte file");
-    std::string file = full.substr(0, std::min<std::size_t>(c.file_bytes, 44));
-    if (c.file_bytes > 44) file += le32(0x0A0B0C0D);
-    open_bytes(file);
+  const std::vector<Case> four_byte_cases = {{44, 0},  {30, -1}, {0, -1},  {2, -1},
+                                             {4, -1},  {13, -1}, {16, -1}, {17, -1},
+                                             {31, -1}, {43, -1}, {48, 0}};
+  const std::vector<Case> eight_byte_cases = {{52, 0},  {0, -1},  {6, -1},  {8, -1},
+                                              {9, -1},  {15, -1}, {16, -1}, {23, -1},
+                                              {24, -1}, {39, -1}, {51, -1}, {56, 0}};
+  auto check = [&](auto real, const std::vector<Case>& cases) {
+    using Real = decltype(real);
+    constexpr std::size_t size = header_size<Real>;
+    const std::string full = header_bytes(header_fields(), sizeof(Real));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.file_bytes) + "-byte file, " + std::to_string(size) +
+                   "-byte header");
+      std::string file = full.substr(0, std::min(c.file_bytes, size));
+      if (c.file_bytes > size) file += le32(0x0A0B0C0D);
+      open_bytes(file);
 
-    Header h;
-    std::memset(&h, 0xEE, sizeof h);
-    const std::vector<StreamItem> items = header_items(h);
-    IoStatus status = 99;
-    recio::read_stream(unit, items, &status);
-    EXPECT_EQ(status, c.status);
+      HeaderOf<Real> h;
+      std::memset(&h, 0xEE, sizeof h);
+      const std::vector<StreamItem> items = header_items(h);
+      IoStatus status = 99;
+      recio::read_stream(unit, items, &status);
+      EXPECT_EQ(status, c.status);
 
-    // The bytes that were there, at their places; every byte after them untouched.
-    const std::size_t got = std::min<std::size_t>(c.file_bytes, 44);
-    const std::string want = full.substr(0, got) + std::string(44 - got, '\xEE');
-    EXPECT_EQ(image(h), want) << "got  " << hex(image(h)) << "\nwant " << hex(want);
-    EXPECT_EQ(recio::unit_position(unit), got);
+      // The bytes that were there, at their places; every byte after them untouched.
+      const std::size_t got = std::min(c.file_bytes, size);
+      const std::string want = full.substr(0, got) + std::string(size - got, '\xEE');
+      EXPECT_EQ(image(h), want) << "got  " << hex(image(h)) << "\nwant " << hex(want);
+      EXPECT_EQ(recio::unit_position(unit), got);
 
-    // The next statement starts at the next byte, or meets end of file again.
-    Header again = h;
-    std::int32_t next = -7;
-    std::vector<StreamItem> more = header_items(again);
-    more.insert(more.begin(), StreamItem::int32(next));
-    recio::read_stream(unit, more, &status);
-    if (c.file_bytes > 44) {
-      EXPECT_EQ(next, 0x0A0B0C0D);
-    } else {
-      EXPECT_EQ(next, -7);
+      // The next statement starts at the next byte, or meets end of file again.
+      HeaderOf<Real> again = h;
+      std::int32_t next = -7;
+      std::vector<StreamItem> more = header_items(again);
+      more.insert(more.begin(), StreamItem::int32(next));
+      recio::read_stream(unit, more, &status);
+      if (c.file_bytes > size) {
+        EXPECT_EQ(next, 0x0A0B0C0D);
+      } else {
+        EXPECT_EQ(next, -7);
+      }
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(image(again), image(h)) << "nothing after the end of file changes";
+      EXPECT_EQ(recio::unit_position(unit), std::min(c.file_bytes, size + 4));
     }
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(image(again), image(h)) << "nothing after the end of file changes";
-    EXPECT_EQ(recio::unit_position(unit), std::min<std::size_t>(c.file_bytes, 48));
-  }
+  };
+  check(0.0f, four_byte_cases);
+  check(0.0, eight_byte_cases);
 }
 
 TEST_F(StreamRead, HeaderValuesDecoded) {
-  open_bytes(header_bytes());
-  Header h;
-  std::memset(&h, 0xEE, sizeof h);
-  IoStatus status = 99;
-  recio::read_stream(unit, header_items(h), &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(h.step, 2);
-  EXPECT_EQ(h.period, 343);
-  EXPECT_EQ(h.period_time, 15.0f);
-  EXPECT_EQ(h.total_time, 10275.0f);
-  EXPECT_EQ(std::string(h.label, 16), "            HEAD");
-  EXPECT_EQ(h.columns, 209);
-  EXPECT_EQ(h.rows, 104);
-  EXPECT_EQ(h.layer, 1);
+  auto check = [&](auto real) {
+    using Real = decltype(real);
+    SCOPED_TRACE(std::to_string(header_size<Real>) + "-byte header");
+    open_bytes(header_bytes(header_fields(), sizeof(Real)));
+    HeaderOf<Real> h;
+    std::memset(&h, 0xEE, sizeof h);
+    IoStatus status = 99;
+    recio::read_stream(unit, header_items(h), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(h.step, 2);
+    EXPECT_EQ(h.period, 343);
+    EXPECT_EQ(h.period_time, Real(15));
+    EXPECT_EQ(h.total_time, Real(10275));
+    EXPECT_EQ(std::string(h.label, 16), "            HEAD");
+    EXPECT_EQ(h.columns, 209);
+    EXPECT_EQ(h.rows, 104);
+    EXPECT_EQ(h.layer, 1);
+  };
+  check(0.0f);
+  check(0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,6 +236,53 @@ TEST_F(StreamRead, FourBytesKeepTheirBits) {
   recio::read_stream(unit, pair);
   EXPECT_EQ(one, 1.0f);
   EXPECT_EQ(tiny, std::nextafter(0.0f, 1.0f));
+}
+
+TEST_F(StreamRead, EightBytesKeepTheirBits) {
+  struct Case {
+    const char* what;
+    std::uint64_t bits; // the file's eight bytes, least significant first
+  };
+  // Values whose two halves differ, so that halves taken in the wrong order show.
+  const Case cases[] = {
+      {"1.0", 0x3FF0000000000000u},
+      {"pi", 0x400921FB54442D18u},
+      {"smallest subnormal", 0x0000000000000001u},
+      {"largest subnormal", 0x000FFFFFFFFFFFFFu},
+      {"-0.0", 0x8000000000000000u},
+      {"+Infinity", 0x7FF0000000000000u},
+      {"-Infinity", 0xFFF0000000000000u},
+      {"signalling NaN with payload", 0x7FF0000000000001u},
+      {"negative quiet NaN with payload", 0xFFF8000000ABCDEFu},
+      {"largest finite", 0x7FEFFFFFFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string eight =
+        le32(static_cast<std::uint32_t>(c.bits)) + le32(static_cast<std::uint32_t>(c.bits >> 32));
+    // One item, then a run of two whose second destination is two doubles on.
+    open_bytes(eight + eight + eight);
+    double one = 0.0;
+    double run[3] = {0.0, -7.0, 0.0};
+    const StreamItem items[] = {StreamItem::real64(one), StreamItem::real64s(run, 2, 2)};
+    IoStatus status = 99;
+    recio::read_stream(unit, items, &status);
+    EXPECT_EQ(status, 0);
+    for (const double* d : {&one, &run[0], &run[2]}) {
+      std::uint64_t got = 0;
+      std::memcpy(&got, d, 8);
+      EXPECT_EQ(got, c.bits) << std::hex << "real64 bits 0x" << got;
+    }
+    EXPECT_EQ(run[1], -7.0) << "the slot between the run's destinations";
+    EXPECT_EQ(recio::unit_position(unit), 24u);
+  }
+
+  // 00 00 00 00 00 00 F0 3F is 1.0.
+  open_bytes(std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8));
+  double one = 0.0;
+  const StreamItem item[] = {StreamItem::real64(one)};
+  recio::read_stream(unit, item);
+  EXPECT_EQ(one, 1.0);
 }
 
 TEST_F(StreamRead, NoByteOrderConversionAndNoRecordMarkers) {
@@ -275,49 +365,59 @@ TEST_F(StreamRead, TwoStatementsTakeExactlyOneRecord) {
 
 TEST_F(StreamRead, GroupStopsInsideAnItem) {
   struct Case {
-    std::size_t count;     // real32 items of the group
+    std::size_t size;      // bytes of each real: 4 (real32s) or 8 (real64s)
+    std::size_t count;     // items of the group
     std::ptrdiff_t stride; // between destinations
     std::size_t file_bytes;
   };
   // Small groups, and groups that cross the unit's read buffer and its read size.
   const Case cases[] = {
-      {4, 2, 10},          {4, 2, 0},           {4, 1, 13},          {4, 3, 16},
-      {21736, 104, 86943}, {21736, 1, 40000},   {100000, 1, 300001}, {100000, 3, 262147},
-      {100000, 2, 399999}, {100000, 1, 400000},
+      {4, 4, 2, 10},          {4, 4, 2, 0},           {4, 4, 1, 13},
+      {4, 4, 3, 16},          {4, 21736, 104, 86943}, {4, 21736, 1, 40000},
+      {4, 100000, 1, 300001}, {4, 100000, 3, 262147}, {4, 100000, 2, 399999},
+      {4, 100000, 1, 400000}, {8, 4, 2, 21},          {8, 4, 2, 0},
+      {8, 4, 1, 13},          {8, 3, 3, 24},          {8, 21736, 104, 173887},
+      {8, 50000, 1, 300001},  {8, 50000, 3, 262151},  {8, 50000, 2, 399999},
+      {8, 50000, 1, 400000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("count " + std::to_string(c.count) + ", stride " + std::to_string(c.stride) +
-                 ", " + std::to_string(c.file_bytes) + "-byte file");
+    SCOPED_TRACE(std::to_string(c.size) + "-byte reals, count " + std::to_string(c.count) +
+                 ", stride " + std::to_string(c.stride) + ", " + std::to_string(c.file_bytes) +
+                 "-byte file");
     std::string file;
     for (std::uint32_t n = 0; 4 * n < c.file_bytes; ++n) file += le32(pattern(n));
     file.resize(c.file_bytes);
     open_bytes(file);
 
     const std::size_t span = (c.count - 1) * static_cast<std::size_t>(c.stride) + 1;
-    std::vector<float> dest(span + 1);
-    std::memset(dest.data(), 0xEE, dest.size() * 4);
-    const StreamItem items[] = {StreamItem::real32s(dest.data(), c.count, c.stride)};
+    std::vector<double> storage(span + 1);
+    char* const dest = reinterpret_cast<char*>(storage.data());
+    const std::size_t slots = c.size == 8 ? span + 1 : 2 * (span + 1);
+    std::memset(dest, 0xEE, slots * c.size);
+    const StreamItem items[] = {
+        c.size == 8 ? StreamItem::real64s(storage.data(), c.count, c.stride)
+                    : StreamItem::real32s(reinterpret_cast<float*>(dest), c.count, c.stride)};
     IoStatus status = 99;
     recio::read_stream(unit, items, &status);
-    EXPECT_EQ(status, c.file_bytes >= 4 * c.count ? 0 : -1);
-    EXPECT_EQ(recio::unit_position(unit), std::min(c.file_bytes, 4 * c.count));
+    EXPECT_EQ(status, c.file_bytes >= c.size * c.count ? 0 : -1);
+    EXPECT_EQ(recio::unit_position(unit), std::min(c.file_bytes, c.size * c.count));
 
-    // Item i holds the file's bytes 4i..4i+3 as far as they exist, the fill byte after;
+    // Item i holds the file's bytes size*i.. as far as they exist, the fill byte after;
     // the slots between destinations are never written.
     std::size_t wrong = 0;
-    for (std::size_t slot = 0; slot < dest.size(); ++slot) {
-      char want[4];
-      std::memset(want, '\xEE', 4);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      char want[8];
+      std::memset(want, '\xEE', 8);
       const bool is_item = slot % static_cast<std::size_t>(c.stride) == 0 &&
                            slot / static_cast<std::size_t>(c.stride) < c.count;
       if (is_item) {
-        const std::size_t at = 4 * (slot / static_cast<std::size_t>(c.stride));
-        for (std::size_t b = 0; b < 4 && at + b < c.file_bytes; ++b) want[b] = file[at + b];
+        const std::size_t at = c.size * (slot / static_cast<std::size_t>(c.stride));
+        for (std::size_t b = 0; b < c.size && at + b < c.file_bytes; ++b) want[b] = file[at + b];
       }
-      if (std::memcmp(&dest[slot], want, 4) != 0 && ++wrong <= 5)
-        ADD_FAILURE() << "slot " << slot << ": got "
-                      << hex(std::string_view(reinterpret_cast<const char*>(&dest[slot]), 4))
-                      << "want " << hex(std::string_view(want, 4));
+      const char* got = dest + slot * c.size;
+      if (std::memcmp(got, want, c.size) != 0 && ++wrong <= 5)
+        ADD_FAILURE() << "slot " << slot << ": got " << hex(std::string_view(got, c.size))
+                      << "want " << hex(std::string_view(want, c.size));
     }
     EXPECT_EQ(wrong, 0u);
   }
@@ -356,14 +456,6 @@ TEST_F(StreamRead, LongTextItemsAtTheEndOfFile) {
   }
 }
 
-// Counts the reads of the file, letting each through.
-int reads_seen = 0;
-std::size_t largest_later_read = 0;
-ssize_t counted_read(int fd, void* buf, size_t count) {
-  ++reads_seen;
-  return ::read(fd, buf, count);
-}
-
 TEST_F(StreamRead, ManyItemsTakeFewSystemCalls) {
   const std::string block = heads_block();
   std::vector<float> HD1(heads);
@@ -393,7 +485,11 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   constexpr std::size_t record_bytes = 44 + 4 * heads;
   constexpr std::size_t room = 4096;
   auto header_of = [](std::uint32_t r) {
-    return le32(r) + le32(7 * r) + header_bytes().substr(8, 32) + le32(1000 + r);
+    head_records::Header h = header_fields();
+    h.step = static_cast<std::int32_t>(r);
+    h.period = static_cast<std::int32_t>(7 * r);
+    h.layer = static_cast<std::int32_t>(1000 + r);
+    return header_bytes(h);
   };
   std::string file;
   for (std::uint32_t r = 0; r < records; ++r) {
@@ -458,10 +554,7 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   open_bytes(file);
   reads_seen = 0;
   largest_later_read = 0;
-  recio::os_calls().read = [](int fd, void* buf, size_t count) -> ssize_t {
-    if (reads_seen > 0) largest_later_read = std::max(largest_later_read, count);
-    return counted_read(fd, buf, count);
-  };
+  recio::os_calls().read = counted_read;
   std::vector<float> layer(heads + room / 4);
   IoStatus status = 0;
   for (std::uint32_t r = 0; r < records && status == 0; ++r) {
@@ -477,6 +570,46 @@ TEST_F(StreamRead, HeadsWithRoomReadAheadTheNextHeader) {
   recio::reset_os_calls();
   EXPECT_EQ(status, -1);
   EXPECT_EQ(recio::unit_position(unit), file.size());
+  const int buffered_records = static_cast<int>(256 * 1024 / record_bytes);
+  EXPECT_LE(reads_seen, 1 + (static_cast<int>(records) - buffered_records) + 1);
+}
+
+// The same for runs of 8-byte reals: records of a 4-byte count and 10,868 reals read with
+// scratch room after the run, each as in the file; once the buffer's first fill is used
+// up, one read per record, into the run and its room (the next count comes in with it).
+TEST_F(StreamRead, EightByteRunsWithRoomReadAheadTheNextRecord) {
+  constexpr std::uint32_t records = 12;
+  constexpr std::size_t reals = 10868, record_bytes = 4 + 8 * reals, room = 4096;
+  std::string file;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    file += le32(1000 + r);
+    for (std::uint32_t n = 0; n < 2 * reals; ++n)
+      file += le32(pattern(r * static_cast<std::uint32_t>(2 * reals) + n));
+  }
+  open_bytes(file);
+  reads_seen = 0;
+  largest_later_read = 0;
+  recio::os_calls().read = counted_read;
+  std::vector<double> run(reals + room / 8);
+  IoStatus status = 0;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    std::int32_t number = 0;
+    const StreamItem items[] = {StreamItem::int32(number),
+                                StreamItem::real64s_with_room(run.data(), reals, room)};
+    recio::read_stream(unit, items, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(number, static_cast<std::int32_t>(1000 + r));
+    EXPECT_TRUE(std::memcmp(run.data(), file.data() + r * record_bytes + 4, 8 * reals) == 0)
+        << "record " << r;
+    EXPECT_EQ(recio::unit_position(unit), (r + 1) * record_bytes);
+  }
+  // After the buffer's first fill, every read goes into a run and the room after it.
+  EXPECT_LE(largest_later_read, 8 * reals + room);
+  std::int32_t number = 0;
+  const StreamItem after[] = {StreamItem::int32(number)};
+  recio::read_stream(unit, after, &status);
+  recio::reset_os_calls();
+  EXPECT_EQ(status, -1);
   const int buffered_records = static_cast<int>(256 * 1024 / record_bytes);
   EXPECT_LE(reads_seen, 1 + (static_cast<int>(records) - buffered_records) + 1);
 }
@@ -539,36 +672,56 @@ TEST_F(StreamRead, RefusedReadStores39AndKeepsTheBytesRead) {
   };
   const Case cases[] = {{0, 0, 0}, {1, 10, 10}, {2, 400, 800}, {3, 1000, 3000}};
   constexpr std::size_t count = 1000;
+  enum class Items { single, run, strided_run };
   for (const Case& c : cases) {
-    // A group item stands for its real32 items: both stop at the same place.
-    for (bool grouped : {false, true}) {
-      SCOPED_TRACE(std::to_string(c.allowed) + " reads of at most " + std::to_string(c.limit) +
-                   (grouped ? " bytes, one group item" : " bytes, single items"));
-      open_bytes(heads_block());
-      std::vector<float> dest(count);
-      std::memset(dest.data(), 0xEE, dest.size() * 4);
-      std::vector<StreamItem> items;
-      if (grouped) {
-        items.push_back(StreamItem::real32s(dest.data(), count));
-      } else {
-        for (float& f : dest) items.push_back(StreamItem::real32(f));
-      }
-      reads_allowed = c.allowed;
-      short_read_limit = c.limit;
-      recio::os_calls().read = refuse_later_reads;
-      IoStatus status = 99;
-      recio::read_stream(unit, items, &status);
-      recio::reset_os_calls();
-      EXPECT_EQ(status, 39);
+    // A group item stands for its items, with or without a stride: all stop at the same
+    // place, for reals of either size.
+    for (std::size_t size : {4u, 8u}) {
+      for (Items form : {Items::single, Items::run, Items::strided_run}) {
+        SCOPED_TRACE(std::to_string(c.allowed) + " reads of at most " + std::to_string(c.limit) +
+                     " bytes, " + std::to_string(size) + "-byte reals as " +
+                     (form == Items::single ? "single items"
+                      : form == Items::run  ? "one group item"
+                                            : "one group item of stride 2"));
+        open_bytes(heads_block());
+        const std::size_t stride = form == Items::strided_run ? 2 : 1;
+        std::vector<double> storage(count * stride);
+        char* const dest = reinterpret_cast<char*>(storage.data());
+        std::memset(dest, 0xEE, count * stride * size);
+        auto* const floats = reinterpret_cast<float*>(dest);
+        std::vector<StreamItem> items;
+        if (form == Items::single) {
+          for (std::size_t i = 0; i < count; ++i)
+            items.push_back(size == 8 ? StreamItem::real64(storage[i])
+                                      : StreamItem::real32(floats[i]));
+        } else {
+          const auto s = static_cast<std::ptrdiff_t>(stride);
+          items.push_back(size == 8 ? StreamItem::real64s(storage.data(), count, s)
+                                    : StreamItem::real32s(floats, count, s));
+        }
+        reads_allowed = c.allowed;
+        short_read_limit = c.limit;
+        recio::os_calls().read = refuse_later_reads;
+        IoStatus status = 99;
+        recio::read_stream(unit, items, &status);
+        recio::reset_os_calls();
+        EXPECT_EQ(status, 39);
 
-      // The bytes read before the refusal are in their items; nothing after them changed.
-      const std::string block = heads_block().substr(0, c.bytes_read);
-      const std::string got(reinterpret_cast<const char*>(dest.data()), 4 * count);
-      const std::string want = block + std::string(4 * count - c.bytes_read, '\xEE');
-      EXPECT_TRUE(got == want) << "first difference at byte "
-                               << std::mismatch(got.begin(), got.end(), want.begin()).first -
-                                      got.begin();
-      EXPECT_EQ(recio::unit_position(unit), c.bytes_read);
+        // The bytes read before the refusal are in their items; nothing after them, and
+        // nothing between the destinations, changed.
+        std::string got, between;
+        for (std::size_t i = 0; i < count; ++i) {
+          got.append(dest + i * stride * size, size);
+          if (stride == 2) between.append(dest + (2 * i + 1) * size, size);
+        }
+        const std::string want = heads_block().substr(0, c.bytes_read) +
+                                 std::string(size * count - c.bytes_read, '\xEE');
+        EXPECT_TRUE(got == want) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                        got.begin();
+        EXPECT_EQ(between.find_first_not_of('\xEE'), std::string::npos);
+        EXPECT_EQ(recio::unit_position(unit), c.bytes_read);
+      }
     }
   }
 

@@ -3,9 +3,8 @@
 
 #include <recio/recio.h>
 
+#include <cstddef>
 #include <memory>
-#include <span>
-#include <string>
 
 // The routines of the program are not in an unnamed namespace: their names stay in the
 // dynamic symbol table, where the failure trace finds them.
@@ -43,56 +42,6 @@ float& hd1(float* HD1, const Extents& x, std::int64_t J, std::int64_t K, std::in
 // the next record's header on its way to the unit's buffer.
 constexpr std::size_t read_ahead_room = 4096;
 
-// The bytes of a head record: the 44-byte header and 104 x 209 single-precision heads.
-constexpr std::uint64_t record_bytes = 44 + 4 * 104 * 209;
-
-// A statement that stopped: a file ending inside a record and a read error are failures
-// of the run, not its end. `record` is the record's number (1 for the first).
-[[noreturn]] void fail_read(std::int32_t status, std::int64_t record, std::uint64_t record_start) {
-  if (status == -1) {
-    const std::uint64_t into = unit_position(head_unit) - record_start;
-    report_failure_because(msg::end_of_file, head_unit,
-                           "record " + std::to_string(record) +
-                               " of bigtrn.hds is cut short: the file ends " +
-                               std::to_string(into) + " bytes into it, where a record has " +
-                               std::to_string(record_bytes));
-  }
-  report_failure(status, head_unit);
-}
-
-std::uint32_t byte_swapped(std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  return (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
-}
-
-// What a header whose layer the tool cannot take says about the file it came from. The
-// usual cases are files of another make: most significant byte first, reals of 8 bytes
-// (a 52-byte header), a 4-byte length before and after every record, more layers.
-std::string what_the_file_is(std::int32_t step, std::int32_t row_count, std::int32_t layer) {
-  if (byte_swapped(layer) >= 1 && byte_swapped(layer) <= 1000 && layer > 1000)
-    return "the file looks written most significant byte first";
-  if (step == 44)
-    return "the file looks written with record markers (the length 44 before the header)";
-  if (layer == 209 && row_count != 104)
-    return "the file looks written with 8-byte reals (a 52-byte header: the counts stand "
-           "8 bytes later)";
-  if (layer > 1 && layer <= 1000) return "the file looks to hold more than one layer per time step";
-  return "the header does not match that layout";
-}
-
-// The words for a layer the tool cannot take, noted before its check fails.
-void note_bad_layer(std::int64_t record, std::int32_t step, std::int32_t period,
-                    std::int32_t column_count, std::int32_t row_count, std::int32_t layer) {
-  note_failure_context(
-      "record " + std::to_string(record) + " of bigtrn.hds has time step " + std::to_string(step) +
-      ", stress period " + std::to_string(period) + ", column count " +
-      std::to_string(column_count) + ", row count " + std::to_string(row_count) + ", layer " +
-      std::to_string(layer) +
-      "; kestrovan reads records of a 44-byte header and 104 x 209 single-precision heads, "
-      "one layer, least significant byte first, no record markers: " +
-      what_the_file_is(step, row_count, layer));
-}
-
 void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t layer_count,
              float& sum_42_12, float& sum_42_13, float& sum_43_12, float& total_time,
              std::int32_t& status, StepsSeen* seen) {
@@ -105,43 +54,30 @@ void GETCHDS(std::int32_t first_extent, std::int32_t second_extent, std::int32_t
       elements > 0 ? elements + static_cast<std::int64_t>(read_ahead_room / sizeof(float)) : 0);
   float* const HD1 = HD1_storage.get();
 
+  // The records are read in the tool's layout: a 44-byte header, then HD1(J, 1..second,
+  // layer) for J = 1..first, whatever the header's counts, into the block of HD1 that the
+  // header's layer names. A layer outside 1..layer_count stops the read before any head
+  // of the record: it is HD1's third subscript.
+  HeadRecord<float> record;
+  record.heads = HD1;
+  record.rows = first_extent;
+  record.columns = second_extent;
+  record.layers = layer_count;
+  record.counts_checked = false;
+  record.room = elements > 0 ? read_ahead_room : 0;
+  record.array = "HD1";
   for (std::int64_t pass = 1; pass <= x.layers; ++pass) {
-    std::int32_t step = 0, period = 0, column_count = 0, row_count = 0, layer = 0;
-    float period_time = 0.0f;
-    char label[16];
-    const StreamItem header[] = {StreamItem::int32(step),         StreamItem::int32(period),
-                                 StreamItem::real32(period_time), StreamItem::real32(total_time),
-                                 StreamItem::text(label),         StreamItem::int32(column_count),
-                                 StreamItem::int32(row_count),    StreamItem::int32(layer)};
-    const std::uint64_t record_start = unit_position(head_unit);
-    const std::int64_t record = static_cast<std::int64_t>(record_start / record_bytes) + 1;
-    read_stream(head_unit, header, &status);
+    read_head_record(head_unit, record, &status);
     if (status != 0) {
-      // Only an end of file before the first byte of a record ends the run normally.
-      if (status == -1 && unit_position(head_unit) == record_start) return;
-      fail_read(status, record, record_start);
+      // Only an end of file before the first byte of a record ends the run normally; a
+      // record cut short, a read error and a layer HD1 does not have are failures, with
+      // the words the read found for them.
+      if (status == -1) return;
+      report_failure(status, head_unit);
     }
-    if (layer < 1 || layer > x.layers)
-      note_bad_layer(record, step, period, column_count, row_count, layer);
-
-    // The heads fill HD1(J, 1..second_extent, layer) row by row, J from 1 to
-    // first_extent: in storage order, the block from HD1(1, 1, layer) to
-    // HD1(first_extent, second_extent, layer) and nothing outside it, so checking those
-    // two accesses checks every element filled. The first is the first row's own
-    // check, L before K before J: a layer outside 1..layer_count fails there, before
-    // any head of the record is read.
-    StreamItem heads[1];
-    std::size_t items = 0;
-    if (x.first > 0 && x.second > 0) {
-      float* const block = &hd1(HD1, x, 1, 1, layer);
-      (void)hd1(HD1, x, x.first, x.second, layer);
-      // Only the last layer's block is followed by the scratch room.
-      const std::size_t room = layer == x.layers ? read_ahead_room : 0;
-      heads[items++] =
-          StreamItem::real32s_with_room(block, static_cast<std::size_t>(x.first * x.second), room);
-    }
-    read_stream(head_unit, std::span<const StreamItem>(heads, items), &status);
-    if (status != 0) fail_read(status, record, record_start);
+    const std::int32_t step = record.header.step;
+    const std::int32_t period = record.header.period;
+    total_time = record.header.total_time;
     if (seen != nullptr) {
       ++seen->records;
       seen->last_step = step;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The routines of the program are not in an unnamed namespace: their names stay in the
@@ -46,12 +47,14 @@ int QUELLBARN() {
   const FixedFormat row_format = FixedFormat::parse("(7(1X,1PG14.7))");
 
   // Ask for the input file until one opens; a missing file just asks again.
+  io::asking_for("the input file");
   do {
     io::write_fixed(6, input_prompt, io::no_items, /*advance=*/false);
     io::read_record(5, input_name);
   } while (io::open_unit(10, whole(input_name), OpenStatus::old, {.error = true}) ==
            IoOutcome::error);
-  const OutItem input_item[] = {OutItem::of_text(TRIM(input_name))};
+  const std::string input_shown = io::shown_name(TRIM(input_name));
+  const OutItem input_item[] = {OutItem::of_text(input_shown)};
 
   // The header: the values per row, then the number of rows.
   const FreeItem header[] = {FreeItem::int32(ncol), FreeItem::int32(nrow)};
@@ -73,12 +76,14 @@ int QUELLBARN() {
   io::write_fixed(6, read_ok, input_item);
   io::write_free(6);
 
+  io::asking_for("the output file");
   io::write_fixed(6, output_prompt, io::no_items, /*advance=*/false);
   io::read_record(5, output_name);
   io::open_unit(20, whole(output_name), OpenStatus::unknown);
   for (std::int32_t i = 1; i <= nrow; ++i) io::write_fixed(20, row_format, rarray.section(i));
   io::close_unit(20);
-  const OutItem output_item[] = {OutItem::of_text(TRIM(output_name))};
+  const std::string output_shown = io::shown_name(TRIM(output_name));
+  const OutItem output_item[] = {OutItem::of_text(output_shown)};
   io::write_fixed(6, read_ok, output_item);
 
   io::release_array(rarray);

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace recio::console_set {
 
@@ -44,15 +46,31 @@ inline constexpr int error_unit = 0;  ///< standard error: diagnostics only
 inline constexpr int input_unit = 5;  ///< standard input
 inline constexpr int output_unit = 6; ///< standard output, with carriage control
 
-/// The tools take no arguments for their job: "--help" and "--version" answer on
-/// standard output (status 0), anything else is a usage line on standard error (status
-/// 2) and touches no file. Returns -1 when the job should run.
-int handle_command_line(int argc, char** argv, const ToolInfo& info);
+/// The command line: "-C DIR" (--directory=DIR) runs the job in DIR; "--help" prints
+/// `info.help` and "--version" the program's name and version (the kit's, unless `info`
+/// gives its own, with its copyright and licence) on standard output, status 0; "--"
+/// ends the options. A program that takes operands (`info.takes_operands`) gets them in
+/// `operands`, in order; for one that takes none, and for every malformed option, one
+/// usage line on standard error, status 2, and no file touched. Returns -1 when the job
+/// should run.
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands = nullptr);
 
 /// Connects units 5, 6 and 0, runs the tool's main routine, closes every unit still
 /// connected (an owed console line end is written) and returns the routine's result as
 /// the exit status. A diagnostic inside never returns here.
 int run_program(int (*main_routine)(), Where where = Where::current());
+
+/// Says what the dialogue asks for next, in the program's words ("the input file"), until
+/// an open succeeds. Standard input ending before the name is given then says which name
+/// it was; and when standard input is not a terminal (the names come from a script), each
+/// name an open hands back as `error` is said at once on standard error with "asking
+/// again for" these words, before the next line is taken as the name.
+void asking_for(std::string_view what);
+
+/// A name as the dialogue shows it: its control bytes (0x00 to 0x1F, 0x7F) as \xNN, every
+/// other byte as it is.
+std::string shown_name(std::string_view name);
 
 /// Connects `unit` to the file named by `name` without its trailing blanks (leading
 /// blanks are part of the name). A blank name makes the layer ask for one on standard
@@ -60,8 +78,9 @@ int run_program(int (*main_routine)(), Where where = Where::current());
 /// input at its end gives diagnostic 21. `old` demands an existing file; `unknown`
 /// creates a missing one empty. Read-write, or read-only when writing is refused.
 /// A missing file under `old` (105) gives IoOutcome::error when handled, leaving the
-/// unit unconnected. Never handled: a malformed name 102, a directory 72, any other
-/// refusal 22.
+/// unit unconnected; when standard input is not a terminal the name and the system's
+/// reason are said on standard error. Never handled: a malformed name 102 (a NUL byte
+/// too), a directory 72, any other refusal 22.
 IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles = {},
                     Where where = Where::current());
 

@@ -30,10 +30,18 @@ using IoStatus = std::int32_t;
 /// any condition other than success then takes the failure path.
 using StatusTarget = IoStatus*;
 
-/// What a tool says about itself on its command line.
+/// What a program says about itself on its command line. The programs of the kit give
+/// their name and help only; a program of its own gives its version, copyright and
+/// licence, which --version then shows in place of the kit's.
 struct ToolInfo {
-  std::string_view name; ///< program name, e.g. "ombrel"
-  std::string_view help; ///< the --help text: files read and written, exit statuses
+  std::string_view name;           ///< program name, e.g. "ombrel"
+  std::string_view help;           ///< the --help text: files read and written, exit statuses
+  std::string_view version = {};   ///< the program's version; empty: the kit's
+  std::string_view copyright = {}; ///< its copyright line or lines
+  std::string_view licence = {};   ///< its licence line or lines
+  /// Whether the program takes operands: they are handed back in order. A program that
+  /// takes none refuses every operand as a usage error.
+  bool takes_operands = false;
 };
 
 /// One item of a free-format read, receiving a value in statement order.
@@ -196,20 +204,24 @@ struct OutItem {
 };
 
 /// One item of a binary stream read. `real32s` stands for `count` consecutive real32
-/// items whose destinations are `dest`, `dest + stride`, ... in list order.
+/// items whose destinations are `dest`, `dest + stride`, ... in list order; `real64s`
+/// the same for real64 items.
 struct StreamItem {
-  enum class Kind : std::uint8_t { int32, real32, text, real32s };
+  enum class Kind : std::uint8_t { int32, real32, text, real32s, real64, real64s };
   Kind kind;
   void* dest;
-  std::size_t length;    ///< bytes of a text item; count of a real32s item
-  std::ptrdiff_t stride; ///< element stride of a real32s item
-  /// Bytes of the caller's storage right after the last value of a real32s item of
-  /// stride 1 that belong to no item: the read may bring the bytes after the item into
-  /// them on their way to the unit's buffer, and leaves them with no particular content.
+  std::size_t length;    ///< bytes of a text item; count of a real32s or real64s item
+  std::ptrdiff_t stride; ///< element stride of a real32s or real64s item
+  /// Bytes of the caller's storage right after the last value of a real32s or real64s
+  /// item of stride 1 that belong to no item: the read may bring the bytes after the item
+  /// into them on their way to the unit's buffer, and leaves them with no particular
+  /// content.
   std::size_t room = 0;
 
   static StreamItem int32(std::int32_t& i) noexcept { return {Kind::int32, &i, 4, 1}; }
   static StreamItem real32(float& f) noexcept { return {Kind::real32, &f, 4, 1}; }
+  /// An 8-byte real: IEEE 754 binary64, least significant byte first, bits unchanged.
+  static StreamItem real64(double& d) noexcept { return {Kind::real64, &d, 8, 1}; }
   static StreamItem text(std::span<char> s) noexcept { return {Kind::text, s.data(), s.size(), 1}; }
   static StreamItem real32s(float* first, std::size_t count, std::ptrdiff_t stride = 1) noexcept {
     return {Kind::real32s, first, count, stride};
@@ -217,6 +229,13 @@ struct StreamItem {
   /// `count` consecutive real32 items at `first`, with `room` bytes of scratch after them.
   static StreamItem real32s_with_room(float* first, std::size_t count, std::size_t room) noexcept {
     return {Kind::real32s, first, count, 1, room};
+  }
+  static StreamItem real64s(double* first, std::size_t count, std::ptrdiff_t stride = 1) noexcept {
+    return {Kind::real64s, first, count, stride};
+  }
+  /// `count` consecutive real64 items at `first`, with `room` bytes of scratch after them.
+  static StreamItem real64s_with_room(double* first, std::size_t count, std::size_t room) noexcept {
+    return {Kind::real64s, first, count, 1, room};
   }
 };
 

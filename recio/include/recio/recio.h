@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace recio {
@@ -51,11 +52,15 @@ FileForm file_form_from(std::string_view text) noexcept;
 // ---------------------------------------------------------------------------
 // Program start and end
 
-/// The tools take no arguments for their job. "--help" prints `info.help` and
-/// "--version" the program name and the kit's version on standard output (status 0);
-/// anything else prints one usage line on standard error (status 2) and touches no
-/// file. Returns -1 when there are no arguments and the job should run.
-int handle_command_line(int argc, char** argv, const ToolInfo& info);
+/// The command line: "-C DIR" (--directory=DIR) runs the job in DIR; "--help" prints
+/// `info.help` and "--version" the program's name and version (the kit's, unless `info`
+/// gives its own, with its copyright and licence) on standard output, status 0; "--"
+/// ends the options. A program that takes operands (`info.takes_operands`) gets them in
+/// `operands`, in order; for one that takes none, and for every malformed option, one
+/// usage line on standard error, status 2, and no file touched. Returns -1 when the job
+/// should run.
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands = nullptr);
 
 /// Connects the console units, runs the tool's main routine, closes every unit still
 /// connected and returns the exit status 0. A failure inside never returns here.
@@ -178,25 +183,95 @@ void write_free(int unit, double value, StatusTarget status = nullptr);
 // ---------------------------------------------------------------------------
 // Unformatted stream reading
 
-/// One unformatted read on a binary unit: fills the items from consecutive
-/// little-endian bytes, bits unchanged. At end of file the item reached gets the bytes
+/// One unformatted read on a binary unit: fills the items (4-byte integers, 4- and
+/// 8-byte reals, texts) from consecutive little-endian bytes, bits unchanged. At end of file the item reached gets the bytes
 /// that were left in its leading bytes, later items are untouched, the position is the
 /// end of the file. Conditions: end of file 24 (-1), read refused 39.
 void read_stream(int unit, std::span<const StreamItem> items, StatusTarget status = nullptr);
 
 // ---------------------------------------------------------------------------
+// Head records
+
+/// The header of one record of a binary head file, laid out as the file holds it: time
+/// step KSTP and stress period KPER (4-byte integers), time in the period PERTIM and
+/// total time TOTIM (reals of the file's size: `Real` float for a 44-byte header, double
+/// for a 52-byte one), a 16-character text, and NCOL, NROW and ILAY (4-byte integers).
+template <typename Real> struct HeadHeader {
+  std::int32_t step;
+  std::int32_t period;
+  Real period_time;
+  Real total_time;
+  char label[16];
+  std::int32_t column_count;
+  std::int32_t row_count;
+  std::int32_t layer;
+};
+
+/// One record of a binary head file as a program reads it: the header that the last read
+/// found, and the program's array that the heads go into. `Real` (float or double) is
+/// the size of the file's reals, of its times and its heads alike.
+///
+/// The array holds `layers` blocks of `rows` x `columns` heads one after the other, each
+/// in the file's order: row by row, each row column by column. A record's heads fill the
+/// block of its layer (layer 1 the first). An extent below 1 counts as 0.
+template <typename Real> struct HeadRecord {
+  static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>,
+                "head files hold 4-byte or 8-byte reals");
+  HeadHeader<Real> header{}; ///< set by the read
+
+  Real* heads = nullptr;    ///< the first block of the array
+  std::int32_t rows = 0;    ///< NROW of the grid
+  std::int32_t columns = 0; ///< NCOL of the grid: heads per row
+  std::int32_t layers = 1;  ///< blocks of the array: the header's layer must lie in 1..layers
+  /// Whether the header's NCOL and NROW must be `columns` and `rows`. When not, a
+  /// record's heads are taken as `rows` x `columns` whatever its header says.
+  bool counts_checked = true;
+  /// Bytes of the program's storage right after the last block that hold no head: the
+  /// read of that block may bring the next record's header into them on its way to the
+  /// unit's buffer (as StreamItem::room), and leaves them with no particular content.
+  std::size_t room = 0;
+  /// The array's name in the message of a layer outside it.
+  std::string_view array = "HEADS";
+};
+
+/// Reads the next record of a binary head file on `unit` (records of a header and a
+/// layer of heads, least significant byte first, nothing before, between or after
+/// them): the header into `record.header`, then, when the header fits the array, the
+/// `rows` x `columns` heads with one read straight into the block of the header's layer.
+/// Bits are copied unchanged. Conditions, each with the words of the last line of a
+/// failure report:
+/// - end of file at the record's first byte: -1 (24 without a target), nothing changed;
+/// - a file that ends inside the record (its header or its heads): 24, the header and the
+///   heads keep the bytes that were there, as `read_stream` leaves its items ("record 3
+///   of bigtrn.hds is cut short: the file ends 20 bytes into it, where a record has
+///   86988"); the position is the end of the file;
+/// - a refused read: 39, the bytes read before it kept;
+/// - a header whose layer lies outside 1..`layers`, or whose counts are not the grid's
+///   when they are checked: 408 once the header is read, before any head (the position
+///   is after the header, the array unchanged). The message's text is the subscript
+///   check of the layer against the array's third subscript ("zamt: (2): Subscript #3 of
+///   the array HD1 has value 2 which is greater than the upper bound of 1"), or says that
+///   the grids differ; the words give the header and what the file looks like (written
+///   most significant byte first, with reals of the other size, with record markers,
+///   with more layers, with another grid). A program that takes such a record after all
+///   reads its heads with `read_stream`.
+/// A condition handed back is reported later as the read without a target would have
+/// reported it by `report_failure` with its message (24 for -1) and the unit.
+void read_head_record(int unit, HeadRecord<float>& record, StatusTarget status = nullptr);
+void read_head_record(int unit, HeadRecord<double>& record, StatusTarget status = nullptr);
+
+// ---------------------------------------------------------------------------
 // Working arrays
 
 namespace detail {
-[[noreturn]] void fail_allocation();
-}
+/// Message 41 for an array of `count` elements of `element_size` bytes that cannot be had.
+[[noreturn]] void fail_allocation(std::uint64_t count, std::size_t element_size);
 
-namespace detail {
 // A count below zero is an empty array; one whose byte size overflows cannot be had.
 template <typename T> std::size_t checked_count(std::int64_t count) {
   if (count < 0) return 0;
   if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(T))
-    fail_allocation();
+    fail_allocation(static_cast<std::uint64_t>(count), sizeof(T));
   return static_cast<std::size_t>(count);
 }
 } // namespace detail
@@ -208,9 +283,9 @@ template <typename T> std::vector<T> allocate_array(std::int64_t count) {
     // Elements start at zero, so an element a read leaves unassigned has a fixed value.
     v.resize(n);
   } catch (const std::bad_alloc&) {
-    detail::fail_allocation();
+    detail::fail_allocation(n, sizeof(T));
   } catch (const std::length_error&) {
-    detail::fail_allocation();
+    detail::fail_allocation(n, sizeof(T));
   }
   return v;
 }
@@ -218,7 +293,7 @@ template <typename T> std::vector<T> allocate_array(std::int64_t count) {
 template <typename T> std::unique_ptr<T[]> allocate_array_unset(std::int64_t count) {
   const std::size_t n = detail::checked_count<T>(count);
   std::unique_ptr<T[]> a(new (std::nothrow) T[n > 0 ? n : 1]);
-  if (!a) detail::fail_allocation();
+  if (!a) detail::fail_allocation(n, sizeof(T));
   return a;
 }
 

@@ -3,8 +3,10 @@
 
 #include "os/stack_trace.h"
 #include "os/terminal.h"
+#include "unit/program.h"
 #include "unit/report.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace recio {
@@ -23,6 +25,7 @@ struct Condition {
   int unit = 0;
   int message = 0;
   std::string words;
+  std::string detail; ///< the text of a message that takes it from the statement
 };
 Condition handed_back;
 
@@ -34,11 +37,13 @@ std::string program_note;
 void note_failure_context(std::string_view text) { program_note.assign(text); }
 
 void report_failure(int message, int unit, std::string_view detail) {
+  const bool handed = handed_back.unit == unit && handed_back.message == message;
   std::string_view context;
   if (!program_note.empty())
     context = program_note;
-  else if (handed_back.unit == unit && handed_back.message == message)
+  else if (handed)
     context = handed_back.words;
+  if (detail.empty() && handed) detail = handed_back.detail;
   report_failure_because(message, unit, std::string(context), detail);
 }
 
@@ -63,7 +68,16 @@ void report_failure_because(int message, int unit, std::string_view words,
 }
 
 namespace detail {
-void fail_allocation() { report_failure(msg::no_memory); }
+void fail_allocation(std::uint64_t count, std::size_t element_size) {
+  std::string words;
+  // More than the address space holds: no size of an array can be that large.
+  if (count > static_cast<std::uint64_t>(PTRDIFF_MAX) / element_size)
+    words = std::to_string(count) + " elements of " + std::to_string(element_size) +
+            " bytes were asked for: more bytes than an address space holds";
+  else
+    words = describe_storage_refusal(count * element_size);
+  report_failure_because(msg::no_memory, 0, words);
+}
 } // namespace detail
 
 namespace {
@@ -78,11 +92,11 @@ void out_of_storage() {
     std::_Exit(msg::no_memory);
   }
   reporting_no_memory = true;
-  report_failure(msg::no_memory);
+  report_failure_because(msg::no_memory, 0, describe_storage_refusal(refused_storage_request()));
 }
 
-void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
-                            std::int64_t lower, std::int64_t upper) {
+std::string subscript_text(std::string_view array, int position, std::int64_t value,
+                           std::int64_t lower, std::int64_t upper) {
   bool below = value < lower;
   std::string text = "zamt: (";
   text += below ? "3" : "2";
@@ -96,17 +110,22 @@ void detail::fail_subscript(std::string_view array, int position, std::int64_t v
                 : " which is greater than the upper bound of ";
   text += std::to_string(below ? lower : upper);
   text += '\n';
-  report_failure(msg::subscript, 0, text);
+  return text;
 }
 
-void fail(const Stop& stop, int unit) {
-  report_failure_because(message_for(stop), unit, stop.words);
+void detail::fail_subscript(std::string_view array, int position, std::int64_t value,
+                            std::int64_t lower, std::int64_t upper) {
+  report_failure(msg::subscript, 0, subscript_text(array, position, value, lower, upper));
 }
 
-void finish(const Stop& stop, StatusTarget target, int unit) {
-  if (target == nullptr) fail(stop, unit);
+void fail(const Stop& stop, int unit, std::string_view detail) {
+  report_failure_because(message_for(stop), unit, stop.words, detail);
+}
+
+void finish(const Stop& stop, StatusTarget target, int unit, std::string_view detail) {
+  if (target == nullptr) fail(stop, unit, detail);
   const int message = message_for(stop);
-  handed_back = {unit, message, stop.words};
+  handed_back = {unit, message, stop.words, std::string(detail)};
   *target = stop.reason == StopReason::end_of_file ? -1 : message;
 }
 

@@ -1,6 +1,8 @@
 // The message catalogue of the batch convention set and the rendering of a message line.
 #include "batch/messages.h"
 
+#include "unit/report.h"
+
 #include <cerrno>
 
 #include <array>
@@ -61,9 +63,12 @@ std::string render_message(int number, int unit, std::string_view path, std::str
         continue;
       }
       if (c == 's') {
-        // A "%s" after "file" is the unit's path; the lone "%s" of the subscript
-        // message is the check text.
-        line += text.substr(0, i).ends_with("file ") ? path : detail;
+        // A "%s" after "file" is the unit's path, its control bytes escaped; the lone
+        // "%s" of the subscript message is the check text.
+        if (text.substr(0, i).ends_with("file "))
+          line += escape_controls(path);
+        else
+          line += detail;
         ++i;
         continue;
       }
@@ -128,6 +133,8 @@ int message_for(const Stop& stop) noexcept {
   case StopReason::item_mismatch: return msg::format_mismatch;
   case StopReason::malformed_format:
   case StopReason::format_misuse: return msg::format_syntax_error;
+  case StopReason::record_cut: return msg::end_of_file;
+  case StopReason::header_mismatch: return msg::subscript;
   }
   return msg::open_failure;
 }

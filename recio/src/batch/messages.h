@@ -33,7 +33,8 @@ std::string render_message(int number, int unit, std::string_view path,
 /// file cannot be repositioned, a close 28 when it cannot be closed, 38 for their
 /// held-back output; a malformed value 59 and a number that cannot be converted 64; an
 /// item of a kind its descriptor does not take 61; a malformed format, or a descriptor
-/// that cannot take the real item it meets, 62.
+/// that cannot take the real item it meets, 62; a file that ends inside a record 24, a
+/// header that does not fit the caller's array 408.
 int message_for(const Stop& stop) noexcept;
 
 } // namespace recio

@@ -23,39 +23,42 @@ ReadResult fill_item(Unit& u, char* dest, std::size_t size, OsError& error) {
   return u.take_bytes(dest, size, taken, error);
 }
 
-// `count` real32 items with strided destinations, decoded straight from the buffer;
-// consecutive ones are taken as one run of bytes (`room` bytes of scratch after them).
-ReadResult fill_reals(Unit& u, float* dest, std::size_t count, std::ptrdiff_t stride,
-                      std::size_t room, OsError& error) {
+// `count` real items of `size` bytes (4 or 8) with strided destinations, decoded
+// straight from the buffer; consecutive ones are taken as one run of bytes (`room` bytes
+// of scratch after them).
+template <std::size_t size> ReadResult fill_reals(Unit& u, char* dest, std::size_t count,
+                                                  std::ptrdiff_t stride, std::size_t room,
+                                                  OsError& error) {
   if (stride == 1) {
     std::size_t taken = 0;
-    return u.take_bytes(reinterpret_cast<char*>(dest), count * 4, taken, error, room);
+    return u.take_bytes(dest, count * size, taken, error, room);
   }
-  constexpr std::size_t chunk_items = 16 * 1024;
+  const std::ptrdiff_t step = stride * static_cast<std::ptrdiff_t>(size);
+  constexpr std::size_t chunk_items = 64 * 1024 / size;
   std::size_t done = 0;
   while (done < count) {
     std::size_t want = std::min(count - done, chunk_items);
     std::string_view bytes;
-    ReadResult r = u.peek_bytes(want * 4, bytes, error);
+    ReadResult r = u.peek_bytes(want * size, bytes, error);
     if (r == ReadResult::error) {
       // A refused read: the bytes read before it still go to their items, as they do
       // when the items come one by one, and the statement stops there.
       bytes = u.buffered();
     }
-    std::size_t whole = std::min(want, bytes.size() / 4);
+    std::size_t whole = std::min(want, bytes.size() / size);
     const char* src = bytes.data();
-    float* out = dest + static_cast<std::ptrdiff_t>(done) * stride;
+    char* out = dest + static_cast<std::ptrdiff_t>(done) * step;
     for (std::size_t k = 0; k < whole; ++k) {
-      std::memcpy(out, src + 4 * k, 4);
-      out += stride;
+      std::memcpy(out, src + size * k, size);
+      out += step;
     }
-    u.consume_bytes(whole * 4);
+    u.consume_bytes(whole * size);
     done += whole;
     if (whole < want) {
       // The file ends inside this group: a partial item takes the bytes left.
-      std::size_t rest = bytes.size() - whole * 4;
+      std::size_t rest = bytes.size() - whole * size;
       if (rest > 0) {
-        std::memcpy(dest + static_cast<std::ptrdiff_t>(done) * stride, src + whole * 4, rest);
+        std::memcpy(dest + static_cast<std::ptrdiff_t>(done) * step, src + whole * size, rest);
         u.consume_bytes(rest);
       }
       return r == ReadResult::error ? r : ReadResult::end;
@@ -169,11 +172,17 @@ void read_stream(int unit, std::span<const StreamItem> items, StatusTarget statu
     switch (item.kind) {
     case StreamItem::Kind::int32:
     case StreamItem::Kind::real32: r = fill_item(u, static_cast<char*>(item.dest), 4, error); break;
+    case StreamItem::Kind::real64: r = fill_item(u, static_cast<char*>(item.dest), 8, error); break;
     case StreamItem::Kind::text:
       r = fill_item(u, static_cast<char*>(item.dest), item.length, error);
       break;
     case StreamItem::Kind::real32s:
-      r = fill_reals(u, static_cast<float*>(item.dest), item.length, item.stride, item.room, error);
+      r = fill_reals<4>(u, static_cast<char*>(item.dest), item.length, item.stride, item.room,
+                        error);
+      break;
+    case StreamItem::Kind::real64s:
+      r = fill_reals<8>(u, static_cast<char*>(item.dest), item.length, item.stride, item.room,
+                        error);
       break;
     }
     if (r == ReadResult::end) return finish(stop_at_end(u), status, unit);

@@ -35,11 +35,13 @@ void open_unit(int number, std::string_view name, OpenStatus status, FileForm fo
         std::make_unique<Unit>(number, path, bare, form, OsFile(), OsError{}, FileStatus{}));
     fail(stop, number);
   };
-  if (bare.empty() || bare.find('\0') != std::string::npos)
+  if (bare.empty())
+    fail_open({StopReason::bad_name, {}, {}, "open: \"\" is not a usable file name"});
+  if (bare.find('\0') != std::string::npos)
     fail_open({StopReason::bad_name,
                {},
                {},
-               "open: " + quoted_value(bare) + " is not a usable file name"});
+               "open: " + quoted_name(bare) + " holds a NUL byte, which no file name can hold"});
   Disposition d =
       status == OpenStatus::old ? Disposition::open_existing : Disposition::open_or_create;
   OpenAttempt attempt = open_file_unit(number, path, bare, d, form);
@@ -63,8 +65,9 @@ void close_all_units() {
   for (int number : unit_table().numbers()) close_unit(number);
 }
 
-int handle_command_line(int argc, char** argv, const ToolInfo& info) {
-  return answer_command_line(argc, argv, info);
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands) {
+  return answer_command_line(argc, argv, info, operands);
 }
 
 int run_program(void (*main_routine)()) {

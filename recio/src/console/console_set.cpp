@@ -23,6 +23,8 @@
 namespace recio::console_set {
 namespace {
 
+// The descriptor of standard input.
+constexpr int input_unit_fd = 0;
 // The platform's line end on the standard streams.
 constexpr std::string_view console_line_end = "\n";
 // The layer's own question for a blank file name takes at most this many characters.
@@ -47,6 +49,11 @@ struct ConsoleState {
   std::string handed_back;
   /// The last name an open could not find, and why: named when standard input ends.
   std::string unopened_name;
+  /// What the dialogue asks for, in the program's words ("the input file"), until an
+  /// open succeeds.
+  std::string asked_for;
+  /// The unit whose blank name the layer is asking for itself; 0 when it is not asking.
+  int asking_unit = 0;
 };
 
 ConsoleState& state() noexcept {
@@ -66,7 +73,9 @@ Unit& connect_standard(int number) {
   }
 }
 
-// Writes the owed console line end, if any, ignoring a refusal: used on the way out.
+// Writes the owed console line end, if any, ignoring a refusal: used on the way out, and
+// before anything goes to standard error, so that where standard output and standard error
+// are one file, pipe or terminal, what goes there starts on a line of its own.
 void settle_line_end_quietly() noexcept {
   if (!state().line_end_owed) return;
   state().line_end_owed = false;
@@ -86,8 +95,7 @@ void settle_line_end_quietly() noexcept {
 // the words of `context` for what caused it.
 [[noreturn]] void diagnose(int number, int unit, std::string_view detail, const Where& where,
                            std::string_view context = {}) {
-  // At a terminal the diagnostic starts on a line of its own.
-  if (state().terminal) settle_line_end_quietly();
+  settle_line_end_quietly();
   std::string text = diagnostic_text(number, unit, detail);
   text += console_line_end;
   text += location_line(where);
@@ -99,7 +107,7 @@ void settle_line_end_quietly() noexcept {
 
 // Message 912 goes to the terminal itself, so that it is seen whatever the redirections.
 [[noreturn]] void no_area(std::uint64_t required_bytes) {
-  if (state().terminal) settle_line_end_quietly();
+  settle_line_end_quietly();
   std::string text = no_area_text(state().used_bytes, required_bytes);
   text += console_line_end;
   if (!write_to_terminal_device(text)) write_stderr(text);
@@ -128,14 +136,28 @@ void settle_line_end_quietly() noexcept {
       unit.number(), where);
 }
 
+// What the dialogue was waiting for when standard input ended: a name the layer asked
+// for itself, the answer after a name that could not be opened, or the name the program
+// asks for; empty when the program said nothing of what it asks.
+std::string unanswered_question() {
+  const ConsoleState& s = state();
+  if (s.asking_unit != 0)
+    return "standard input ended before a name for unit " + std::to_string(s.asking_unit) +
+           " was given, asked for because the name " +
+           (s.asked_for.empty() ? std::string("given") : "of " + s.asked_for) + " was blank";
+  if (!s.unopened_name.empty()) return "standard input ended after " + s.unopened_name;
+  if (!s.asked_for.empty())
+    return "standard input ended before the name of " + s.asked_for + " was given";
+  return {};
+}
+
 // End of file that the statement does not hand back. Standard input ends the run where
-// the program waits for a name; the words then recall the name it could not open.
+// the program waits for a name; the words then say which one.
 [[noreturn]] void ended(const Unit& unit, const Where& where) {
   Stop stop = stop_at_end(unit);
   if (unit.number() == input_unit)
-    stop.words = state().unopened_name.empty()
-                     ? std::string()
-                     : "standard input ended after " + state().unopened_name;
+    if (std::string question = unanswered_question(); !question.empty())
+      stop.words = std::move(question);
   diagnose(stop, unit.number(), where);
 }
 
@@ -282,13 +304,17 @@ std::string ask_for_name(int unit, const Where& where) {
   question += " UNIT ";
   question += std::to_string(unit);
   question += ':';
+  state().asking_unit = unit;
   for (;;) {
     OsError e = out.append_bytes(question);
     if (!e) e = out.flush();
     if (e) refused(out, e, where);
     std::string_view line = take_line(in, where);
     line = without_trailing_blanks(line.substr(0, std::min(line.size(), answer_limit)));
-    if (!line.empty() && !malformed_name(line)) return std::string(line);
+    if (!line.empty() && !malformed_name(line)) {
+      state().asking_unit = 0;
+      return std::string(line);
+    }
   }
 }
 
@@ -297,8 +323,9 @@ std::string ask_for_name(int unit, const Where& where) {
 // ---------------------------------------------------------------------------
 // Operations
 
-int handle_command_line(int argc, char** argv, const ToolInfo& info) {
-  return answer_command_line(argc, argv, info);
+int handle_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands) {
+  return answer_command_line(argc, argv, info, operands);
 }
 
 int run_program(int (*main_routine)(), Where where) {
@@ -309,10 +336,6 @@ int run_program(int (*main_routine)(), Where where) {
     if (unit_table().find(n) == nullptr) connect_standard(n);
 
   const int status = main_routine();
-  // A run that ends with a status other than 0 after a condition it handled itself
-  // says what that condition was, last on standard error.
-  if (status != 0) write_stderr(context_line(state().handed_back));
-
   for (int n : unit_table().numbers())
     if (!is_standard(n)) close_unit(n, where);
   if (Unit* out = unit_table().find(output_unit); out != nullptr && state().line_end_owed) {
@@ -321,18 +344,29 @@ int run_program(int (*main_routine)(), Where where) {
     if (!e) e = out->flush();
     if (e) refused(*out, e, where);
   }
+  // A run that ends with a status other than 0 after a condition it handled itself
+  // says what that condition was, last on standard error, after the console's last line
+  // has been ended.
+  if (status != 0) write_stderr(context_line(state().handed_back));
   for (int n : unit_table().numbers()) close_unit(n, where);
   return status;
 }
 
+void asking_for(std::string_view what) { state().asked_for.assign(what); }
+
+std::string shown_name(std::string_view name) { return escape_controls(name); }
+
 IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles handles,
                     Where where) {
+  std::string_view given = without_trailing_blanks(name);
+  if (given.find('\0') != std::string_view::npos)
+    diagnose(cmsg::bad_file_name, unit, {}, where,
+             quoted_name(given) + " holds a NUL byte, which no file name can hold");
   if (malformed_name(name))
     diagnose(cmsg::bad_file_name, unit, {}, where,
-             quoted_value(without_trailing_blanks(name)) +
+             quoted_name(given) +
                  " is not a file name (a \"/\" or \"\\\" ends it, follows a blank or "
                  "stands before another)");
-  std::string_view given = without_trailing_blanks(name);
   std::string file = given.empty() ? ask_for_name(unit, where) : std::string(given);
 
   if (unit_table().find(unit) != nullptr) close_unit(unit, where);
@@ -341,12 +375,19 @@ IoOutcome open_unit(int unit, std::string_view name, OpenStatus status, Handles 
   const OpenAttempt attempt = open_file_unit(unit, file, file, disposition, FileForm::formatted);
   if (!attempt.error) {
     state().unopened_name.clear();
+    state().asked_for.clear();
     return IoOutcome::ok;
   }
-  const Stop stop = stop_at_open(attempt, quoted_value(file), status == OpenStatus::old);
+  const Stop stop = stop_at_open(attempt, quoted_name(file), status == OpenStatus::old);
   if (stop.reason == StopReason::file_missing && handles.error) {
-    state().unopened_name =
-        quoted_value(file) + ", which could not be opened: " + reason_text(attempt.error.code);
+    const std::string reason = reason_text(attempt.error.code);
+    state().unopened_name = quoted_name(file) + ", which could not be opened: " + reason;
+    // Names from a script: the refused one is said now, before the next line of the
+    // script is taken as the name asked for again. At a terminal the user sees it.
+    if (!is_terminal(input_unit_fd))
+      write_stderr(context_line(
+          quoted_name(file) + ": " + reason +
+          (state().asked_for.empty() ? std::string() : "; asking again for " + state().asked_for)));
     return IoOutcome::error;
   }
   diagnose(stop, unit, where);

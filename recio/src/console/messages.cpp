@@ -148,9 +148,11 @@ int message_for(const Stop& stop) noexcept {
     }
   case StopReason::unclosed_quote:
   case StopReason::value_too_long: return cmsg::bad_value;
-  case StopReason::item_mismatch: return cmsg::type_mismatch;
+  case StopReason::item_mismatch:
+  case StopReason::header_mismatch: return cmsg::type_mismatch;
   case StopReason::malformed_format:
   case StopReason::format_misuse: return cmsg::format_error;
+  case StopReason::record_cut: return cmsg::end_of_file;
   }
   return cmsg::io_error;
 }

@@ -14,19 +14,19 @@ namespace recio {
 // 4-byte real is widened exactly first), rounded once to the digits shown, halfway
 // values by the TieRule.
 //
-// Choices where the notation leaves room:
-// - A zero under Ew.d with a scale factor k > 1 keeps the layout of every other value,
-//   every digit "0" ("00.000E+00" under 2PE12.4), so that the points of a column align.
-// - Zero, and a negative value that rounds to zero under F, is written without a minus
-//   sign in every real kind (with a plus sign under SP).
-// - Not-a-number never takes a plus sign; under G with scale factor 1 it is "NaN" or
-//   "-NaN" by its sign bit, in every other kind "NaN".
+// The notation's own choices hold: zero under Ew.d with a scale factor k > 1 keeps the
+// layout of every other value ("00.000E+00" under 2PE12.4); zero, and a value that
+// rounds to zero under F, has no minus sign in any real kind (a plus sign under SP);
+// not-a-number never takes a plus sign; a scale factor out of range and G with d = 0 are
+// errors of the descriptor, not asterisks. Where the notation is silent this layer
+// chooses:
 // - G with d = 0 on a real reports zero_digits_for_real before it looks at the scale
-//   factor (with d = 0 the plain layout's range -d < k < d + 2 holds only k = 1).
-// - Dw.d takes no Ee; a RealField of form d with e > 0 is laid out as Ew.dEe with the
-//   letter "E" in its exponent part, as every exponent part with Ee has.
-// - The plain G layout under a scale factor other than 0 and 1 writes its exponent
-//   form as kPEw.d, but chooses the form by the same judgement as without one.
+//   factor (with d = 0 the plain layout's range -d < k < d + 2 holds only k = 1 anyway).
+// - Dw.d takes no Ee; a RealField of form d with e > 0 is laid out as Ew.dEe, with the
+//   letter "E" that every exponent part with Ee has.
+// - Iw.m with m > w (which the format parser refuses) is w asterisks, as any integer
+//   field that needs more than w columns.
+// - The layouts take w >= 1, d >= 0 and e >= 0; w <= 0 writes nothing.
 
 /// Sign control in force: S and SS write no plus sign, SP writes one before every value
 /// that is not negative.

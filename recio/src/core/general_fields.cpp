@@ -3,6 +3,7 @@
 #include "core/field_parts.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,7 @@ class CutSource {
 public:
   CutSource(const CutDigits& cut, double x) noexcept : cut_(cut), x_(x) {}
   template <class Use> void round(int m, TieRule tie, Use use) const noexcept {
+    assert(m >= 1 || cut_.count > 0); // without a cut only the exponent form's digits
     if (m <= cut_.count) {
       use(SmallDigits(round_cut_to(cut_, m, tie)));
     } else {
@@ -239,22 +241,28 @@ void g_scale_one(char* out, const RealField& f, double x, TieRule tie) noexcept 
 
 } // namespace fields
 
-void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept {
+namespace {
+
+// Gw.d of the start modes (scale factor `k`, 0 or 1, no Ee, no plus signs) by `layout`:
+// nothing when w <= 0, and asterisks for a finite value when d < 1.
+void start_mode_g(void (*layout)(char*, const RealField&, double, TieRule) noexcept, char* out,
+                  int w, int d, int k, double x, TieRule tie) noexcept {
   if (w <= 0) return;
   if (d < 1 && std::isfinite(x)) {
     fields::fill(out, w, '*');
     return;
   }
-  fields::g_plain(out, {RealForm::g, w, d, 0, 0, SignControl::no_plus}, x, tie);
+  layout(out, {RealForm::g, w, d, 0, k, SignControl::no_plus}, x, tie);
+}
+
+} // namespace
+
+void layout_g(char* out, int w, int d, double x, TieRule tie) noexcept {
+  start_mode_g(fields::g_plain, out, w, d, 0, x, tie);
 }
 
 void layout_g_scale1_general(char* out, int w, int d, double x, TieRule tie) noexcept {
-  if (w <= 0) return;
-  if (d < 1 && std::isfinite(x)) {
-    fields::fill(out, w, '*');
-    return;
-  }
-  fields::g_scale_one(out, {RealForm::g, w, d, 0, 1, SignControl::no_plus}, x, tie);
+  start_mode_g(fields::g_scale_one, out, w, d, 1, x, tie);
 }
 
 } // namespace recio

@@ -1,6 +1,10 @@
+// Memory: huge-page advice for large arrays, and the process's limits on memory.
 #include "os/memory.h"
 
+#include "os/os_calls.h"
+
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 
@@ -17,6 +21,19 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
   (void)data;
   (void)bytes;
 #endif
+}
+
+MemoryLimit memory_limit() noexcept {
+  MemoryLimit tightest;
+  const auto consider = [&](int resource, const char* what, const char* ulimit) {
+    struct rlimit l {};
+    if (os_calls().getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) return;
+    if (tightest.what == nullptr || l.rlim_cur < tightest.bytes)
+      tightest = {what, ulimit, static_cast<std::uint64_t>(l.rlim_cur)};
+  };
+  consider(RLIMIT_AS, "address space", "-v");
+  consider(RLIMIT_DATA, "data segment", "-d");
+  return tightest;
 }
 
 } // namespace recio

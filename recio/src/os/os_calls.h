@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <cerrno>
@@ -32,6 +33,7 @@ struct OsCalls {
   int (*poll)(struct pollfd* fds, nfds_t count, int timeout);
   int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
   int (*chdir)(const char* path);
+  int (*getrlimit)(int resource, struct rlimit* limit);
 };
 
 /// The table in force. Tests may assign their own entries and restore the defaults
@@ -55,9 +57,10 @@ enum class OsOp : std::uint8_t {
   getcwd,
   poll,
   sigaction,
-  chdir
+  chdir,
+  getrlimit
 };
-inline constexpr std::size_t os_op_count = 15;
+inline constexpr std::size_t os_op_count = 16;
 
 /// The call's name as the system knows it: "open", "read", ...
 const char* os_op_name(OsOp op) noexcept;

@@ -11,7 +11,10 @@
 namespace recio {
 namespace {
 
-int sys_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+// A relative name is taken from the working directory.
+int sys_open(const char* path, int flags, mode_t mode) {
+  return ::openat(AT_FDCWD, path, flags, mode);
+}
 ssize_t sys_read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t sys_write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 off_t sys_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
@@ -28,15 +31,19 @@ int sys_sigaction(int signal, const struct sigaction* action, struct sigaction* 
   return ::sigaction(signal, action, old);
 }
 int sys_chdir(const char* path) { return ::chdir(path); }
+int sys_getrlimit(int resource, struct rlimit* limit) {
+  return ::getrlimit(static_cast<__rlimit_resource_t>(resource), limit);
+}
 
-constexpr OsCalls default_calls{sys_open,   sys_read,   sys_write, sys_lseek,     sys_ftruncate,
-                                sys_close,  sys_fstat,  sys_stat,  sys_fcntl,     sys_dup2,
-                                sys_isatty, sys_getcwd, sys_poll,  sys_sigaction, sys_chdir};
+constexpr OsCalls default_calls{sys_open,      sys_read,      sys_write,  sys_lseek,
+                                sys_ftruncate, sys_close,     sys_fstat,  sys_stat,
+                                sys_fcntl,     sys_dup2,      sys_isatty, sys_getcwd,
+                                sys_poll,      sys_sigaction, sys_chdir,  sys_getrlimit};
 OsCalls calls = default_calls;
 
 constexpr std::array<const char*, os_op_count> op_names{
     "open",  "read", "write",  "lseek",  "ftruncate", "close",     "fstat", "stat",
-    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir"};
+    "fcntl", "dup2", "isatty", "getcwd", "poll",      "sigaction", "chdir", "getrlimit"};
 
 int flags_for(Disposition disposition, bool read_only) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
@@ -161,7 +168,8 @@ FileStatus OsFile::status() const noexcept {
 
 FileStatus OsFile::status_of_path(const std::string& path) noexcept {
   struct stat st {};
-  if (calls.stat(path.c_str(), &st) != 0) return {};
+  if (calls.stat(path.c_str(), &st) != 0)
+    return {errno == ENOENT ? FileKind::missing : FileKind::unknown, 0, 0};
   return status_of(st);
 }
 

@@ -21,7 +21,8 @@ enum class FileKind : std::uint8_t {
   directory, ///< a directory: no unit can use it
   pipe,      ///< a named pipe: read or written, never both, once a transfer shows which
   other,     ///< a device, a socket, a terminal: written as a stream
-  unknown    ///< the status query was refused
+  unknown,   ///< the status query was refused
+  missing    ///< no file has the name (a status query by name)
 };
 
 /// What a descriptor is connected to, and which file it is.
@@ -54,9 +55,10 @@ public:
   OsFile& operator=(OsFile&& other) noexcept;
   ~OsFile();
 
-  /// Opens `path` for reading and writing, or for reading only when read-write is
-  /// refused for lack of permission (EACCES, EROFS, EPERM). `read_only` receives that
-  /// refusal of the read-write open (none when the file opened for writing too).
+  /// Opens `path` (a relative one from the working directory) for reading and writing,
+  /// or for reading only when read-write is refused for lack of permission (EACCES,
+  /// EROFS, EPERM). `read_only` receives that refusal of the read-write open (none when
+  /// the file opened for writing too).
   static OsError open(const std::string& path, Disposition disposition, OsFile& file,
                       OsError& read_only) noexcept;
 
@@ -76,7 +78,8 @@ public:
   /// What the descriptor is connected to (fstat).
   FileStatus status() const noexcept;
   /// What the file `path` names is (stat), before any descriptor is opened on it; the
-  /// kind is unknown when the query is refused.
+  /// kind is missing when no file has the name, unknown when the query is refused
+  /// otherwise.
   static FileStatus status_of_path(const std::string& path) noexcept;
   /// Replaces a descriptor on the named pipe `path` by one open for reading only or
   /// writing only; waits until the pipe has a writer (reading) or a reader (writing).

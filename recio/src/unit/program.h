@@ -3,6 +3,10 @@
 
 #include "recio/items.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace recio {
 
 /// What every program does before its main routine: memory is set aside for the
@@ -13,10 +17,16 @@ namespace recio {
 /// the run with the convention set's own message; it never returns.
 void start_program(void (*out_of_storage)()) noexcept;
 
-/// The programs take no arguments for their job. "--help" prints `info.help` and
-/// "--version" the program name and the kit's version on standard output (status 0);
-/// anything else prints one usage line on standard error (status 2) and touches no
-/// file. Returns -1 when there are no arguments and the job should run.
-int answer_command_line(int argc, char** argv, const ToolInfo& info);
+/// The byte size of the last allocation that could not be satisfied; 0 when none failed
+/// or the size is not known (a build whose sanitizer allocates for the program).
+std::uint64_t refused_storage_request() noexcept;
+
+/// The programs of the kit take no arguments for their job. "--help" prints `info.help`
+/// and "--version" the program name and version on standard output (status 0); anything
+/// else prints one usage line on standard error (status 2) and touches no file. Returns
+/// -1 when the job should run. A program that takes operands (`info.takes_operands`) gets them in `operands`, in
+/// order, after -C, --help, --version and "--" are taken out.
+int answer_command_line(int argc, char** argv, const ToolInfo& info,
+                        std::vector<std::string>* operands = nullptr);
 
 } // namespace recio

@@ -23,6 +23,14 @@ void set_program_name(std::string_view name);
 /// a quote or backslash escaped with a backslash.
 std::string quoted_value(std::string_view text);
 
+/// Text as standard error or the dialogue shows it: bytes 0x00 to 0x1F and 0x7F as \xNN,
+/// every other byte as it is, so that no name can move the cursor, colour the terminal or
+/// start a line of its own. Ordinary names and paths are unchanged.
+std::string escape_controls(std::string_view text);
+
+/// A file name in double quotes, as the console set's words show it.
+std::string quoted_name(std::string_view name);
+
 /// What is wrong with the value that stopped a free-format statement, in words:
 /// "\"3.89x346E+00\" is not a number". Empty at end of file or a refused read.
 std::string describe_value(const FreeResult& result);
@@ -37,7 +45,14 @@ std::string describe_end(std::string_view name, std::uint64_t records_read);
 /// The record a refused read was to take after `records_read` records: "at record 5".
 std::string describe_place(std::uint64_t records_read);
 
-/// The context line itself: "<program>: <text>" and a line end; empty for empty text.
+/// Memory that could not be had, in words: "173872 bytes of memory were asked for and
+/// could not be had: the address space is limited to 2048000 bytes (ulimit -v 2000)",
+/// or "... the system has none left to give" when no limit holds; "memory was asked for
+/// ..." when the size is not known (0).
+std::string describe_storage_refusal(std::uint64_t bytes);
+
+/// The context line itself: "<program>: <text>" and a line end, control bytes of the text
+/// escaped; empty for empty text.
 std::string context_line(std::string_view text);
 
 // ---------------------------------------------------------------------------
@@ -80,5 +95,48 @@ Stop stop_at_item(const FixedFormat& format, const ItemError& error);
 /// An open refused as `attempt` says, of the file shown as `shown`; `must_exist`: the
 /// open demanded an existing file.
 Stop stop_at_open(const OpenAttempt& attempt, std::string_view shown, bool must_exist);
+
+// ---------------------------------------------------------------------------
+// Records of binary head files: a header, then a layer of heads, nothing between records.
+
+/// How a program reads the records of a head file: reals of 4 or 8 bytes, `rows` x
+/// `columns` heads after each header, layers 1 to `layers`.
+struct HeadLayout {
+  std::size_t real_bytes = 4;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::size_t layers = 1;
+
+  /// 44 bytes with 4-byte reals, 52 with 8-byte ones.
+  constexpr std::size_t header_bytes() const noexcept { return 36 + 2 * real_bytes; }
+  constexpr std::uint64_t record_bytes() const noexcept {
+    return header_bytes() + static_cast<std::uint64_t>(real_bytes) * rows * columns;
+  }
+};
+
+/// The fields of a head record's header that say what the file is.
+struct HeadFields {
+  std::int32_t step;
+  std::int32_t period;
+  std::string_view label; ///< the 16 bytes as read
+  std::int32_t column_count;
+  std::int32_t row_count;
+  std::int32_t layer;
+};
+
+/// A file that ends inside the head record that began at byte `start`: "record 3 of
+/// bigtrn.hds is cut short: the file ends 20 bytes into it, where a record has 86988".
+/// Records are counted from the start of the file, in records of `layout`.
+Stop stop_inside_head_record(const Unit& unit, const HeadLayout& layout, std::uint64_t start);
+
+/// A header that does not fit `layout`, of the record that began at byte `start`: the
+/// header's numbers, the layout the program reads, and what the file looks like (written
+/// most significant byte first, with reals of the other size, with record markers, with
+/// more layers or another grid): "record 3 of bigtrn.hds has time step 2, stress period
+/// 343, column count 209, row count 104, layer 2; <program> reads records of a 44-byte
+/// header and 104 x 209 single-precision heads, one layer, least significant byte first,
+/// no record markers: the file looks to hold more than one layer per time step".
+Stop stop_head_mismatch(const Unit& unit, const HeadLayout& layout, std::uint64_t start,
+                        const HeadFields& header);
 
 } // namespace recio

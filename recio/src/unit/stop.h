@@ -41,6 +41,10 @@ enum class StopReason : std::uint8_t {
   item_mismatch,    ///< an item of a kind its descriptor does not take
   format_misuse,    ///< a descriptor that cannot take the real item it meets (a scale
                     ///< factor out of range, G with no digits), or no descriptor at all
+
+  // Records of a binary file whose layout the statement knows (head files)
+  record_cut,      ///< the file ends inside a record, after its first byte
+  header_mismatch, ///< a record's header does not fit the array the caller reads it into
 };
 
 /// What a record source, a sink or a statement hands back when it stops: why, the

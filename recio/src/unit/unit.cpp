@@ -20,13 +20,14 @@ constexpr std::size_t direct_take_size = 32 * 1024;
 } // namespace
 
 Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-           OsError read_only, FileStatus status)
+           OsError read_only, FileStatus status, bool created)
     : number_(number),
       path_(std::move(path)),
       name_(std::move(name)),
       form_(form),
       read_only_(read_only),
       status_(status),
+      created_(created),
       pipe_pending_(status.kind == FileKind::pipe),
       file_(std::move(file)) {}
 
@@ -48,7 +49,7 @@ std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view
 
 OsError Unit::settle_pipe(bool reading) {
   pipe_pending_ = false;
-  return file_.open_pipe_end(path_, reading);
+  return file_.open_pipe_end(name_, reading);
 }
 
 Unit::~Unit() {
@@ -317,31 +318,34 @@ OsError Unit::flush() {
     record_ends_.clear();
     return write_error_;
   }
+  if (cut_pending_) {
+    // A refused cut writes nothing: the file keeps its older content whole. A file open
+    // for reading only is not cut: the write is refused, and that refusal is the one to
+    // report.
+    cut_pending_ = false;
+    if (OsError e = read_only() ? OsError{} : file_.truncate_at(cut_at_)) {
+      write_error_ = e;
+      out_.clear();
+      record_ends_.clear();
+      return e;
+    }
+  }
   if (!out_.empty()) {
     const std::uint64_t base = position_ - out_.size();
     OsResult r = file_.write_all(out_.data(), out_.size());
     if (r.error) {
       write_error_ = r.error;
       if (r.count > 0 && record_ends_kept()) {
-        // The file took part of the output: it keeps the whole records of it and, on
-        // the first output after open or rewind, nothing of its older content. A file
-        // that refuses the cut too stays as the refusal left it.
+        // The file took part of the output: it keeps the whole records of it. A file
+        // that refuses this cut too stays as the refusal left it.
         const auto after = std::upper_bound(record_ends_.begin(), record_ends_.end(), r.count);
         const std::size_t whole = after == record_ends_.begin() ? 0 : *(after - 1);
-        if (whole < r.count || cut_pending_) (void)file_.truncate_at(base + whole);
-        cut_pending_ = false;
+        if (whole < r.count) (void)file_.truncate_at(base + whole);
       }
     }
     out_.clear();
     record_ends_.clear();
     if (r.error) return write_error_;
-  }
-  if (cut_pending_) {
-    cut_pending_ = false;
-    if (OsError e = file_.truncate_at(position_)) {
-      write_error_ = e;
-      return e;
-    }
   }
   return {};
 }
@@ -410,16 +414,19 @@ Unit& connect_standard_stream(int number, int fd, std::string_view line_end, std
 OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
                            Disposition disposition, FileForm form) {
   OpenAttempt attempt;
+  // The file is reached by its name, relative to the working directory: the path, made
+  // for messages, may pass through a directory the run may not search.
   // A named pipe is not opened yet: its first transfer opens the one end it needs. A
   // descriptor for reading and writing would be a reader and a writer of the pipe, so
   // that the other side never saw it go (nor its reader the end of the data).
-  if (const FileStatus named = OsFile::status_of_path(path); named.kind == FileKind::pipe) {
+  const FileStatus named = OsFile::status_of_path(name);
+  if (named.kind == FileKind::pipe) {
     unit_table().add(std::make_unique<Unit>(number, path, name, form, OsFile(), OsError{}, named));
     return attempt;
   }
   OsFile file;
   OsError read_only;
-  attempt.error = OsFile::open(path, disposition, file, read_only);
+  attempt.error = OsFile::open(name, disposition, file, read_only);
   if (attempt.error.code == EISDIR) attempt.directory = true;
   if (attempt.error) return attempt;
   FileStatus status = file.status();
@@ -445,8 +452,10 @@ OpenAttempt open_file_unit(int number, const std::string& path, const std::strin
   // record then keeps what was there before.
   if (status.kind == FileKind::unknown) status.kind = FileKind::regular;
 
-  unit_table().add(
-      std::make_unique<Unit>(number, path, name, form, std::move(file), read_only, status));
+  const bool created =
+      named.kind == FileKind::missing && disposition == Disposition::open_or_create;
+  unit_table().add(std::make_unique<Unit>(number, path, name, form, std::move(file), read_only,
+                                          status, created));
   return attempt;
 }
 

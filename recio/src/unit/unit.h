@@ -65,11 +65,12 @@ private:
 /// is sticky: every later output statement and the close report it.
 class Unit {
 public:
-  /// A unit on an open file. `name` is the file name as the program gave it, `path`
-  /// the resolved one; `read_only` the refusal that made the open fall back to reading
-  /// only (none when the file is writable); `kind` what the file is.
+  /// A unit on an open file. `name` is the file name as the program gave it, by which
+  /// the file is reached, `path` the resolved one that messages show; `read_only` the
+  /// refusal that made the open fall back to reading only (none when the file is
+  /// writable); `kind` what the file is; `created` whether the open created it.
   Unit(int number, std::string path, std::string name, FileForm form, OsFile file,
-       OsError read_only, FileStatus status);
+       OsError read_only, FileStatus status, bool created = false);
   /// A unit on standard stream `fd`: never cut, never closed; records end with `line_end`.
   static std::unique_ptr<Unit> standard_stream(int number, int fd, std::string_view line_end,
                                                std::string path);
@@ -91,6 +92,8 @@ public:
   const OsError& read_only_reason() const noexcept { return read_only_; }
   /// What the unit's file is and which (a standard stream's too).
   const FileStatus& file_status() const noexcept { return status_; }
+  /// Whether the file did not exist before its open created it.
+  bool created_by_open() const noexcept { return created_; }
   bool is_console() const noexcept { return console_; }
   std::uint64_t position() const noexcept { return position_; }
   /// Records taken since open or rewind: the number of the last record read (1 is the
@@ -147,9 +150,11 @@ public:
   OsError append_open_record(std::string_view bytes);
   /// Appends bytes outside any record (console line movements, questions).
   OsError append_bytes(std::string_view bytes);
-  /// Writes held-back output, and cuts the file where a record asked for it. When the
-  /// file refuses the output part way (a full disk, a file-size limit), a regular file
-  /// is cut back to the end of the last whole record it took.
+  /// Writes held-back output. A regular file whose first record since open or rewind is
+  /// among it is first cut where that record goes, so that the older content stays
+  /// whole until this output reaches the file. When the file refuses the output part
+  /// way (a full disk, a file-size limit), a regular file is cut back to the end of the
+  /// last whole record it took.
   OsError flush();
   /// Held-back output of at least this many bytes is written at the end of a statement's
   /// record.
@@ -167,14 +172,17 @@ public:
 private:
   Unit() = default;
   // The truncate rule: the first record written after open or rewind cuts the file
-  // after itself; later records extend it. The cut is made once the held-back output
-  // is written, which leaves the same content.
+  // after itself; later records extend it. The file is cut where that record goes just
+  // before the held-back output that holds it is written, which leaves the same content
+  // and keeps the older one whole until then: a run stopped before its first write (a
+  // signal, a refused cut) leaves the file as it found it.
   void claim_truncation() noexcept {
     // Only a regular file can be cut: a device, a pipe or a terminal takes the records
     // as a stream.
     if (truncate_pending_ && !console_ && status_.kind == FileKind::regular) [[unlikely]] {
       truncate_pending_ = false;
       cut_pending_ = true;
+      cut_at_ = position_;
     }
   }
   /// Makes the unit ready to take output; returns its sticky write error, if any.
@@ -204,6 +212,7 @@ private:
   FileForm form_ = FileForm::formatted;
   OsError read_only_;
   FileStatus status_;
+  bool created_ = false;
   bool pipe_pending_ = false;
   bool console_ = false;
   std::string_view line_end_ = "\r\n";
@@ -211,6 +220,7 @@ private:
 
   bool truncate_pending_ = true;
   bool cut_pending_ = false;
+  std::uint64_t cut_at_ = 0; ///< where the first record since open or rewind goes
   bool eof_ = false;
   std::uint64_t position_ = 0;
   std::uint64_t records_read_ = 0;
@@ -312,8 +322,9 @@ struct OpenAttempt {
   const Unit* connected = nullptr;
 };
 
-/// Opens `path` and connects a new unit `number` on success (`name` as the program gave
-/// it). Refusals are handed back.
+/// Opens the file `name` (as the program gave it, relative to the working directory) and
+/// connects a new unit `number` on success, whose path in messages is `path`. Refusals
+/// are handed back.
 OpenAttempt open_file_unit(int number, const std::string& path, const std::string& name,
                            Disposition disposition, FileForm form);
 

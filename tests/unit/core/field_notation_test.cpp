@@ -1,4 +1,4 @@
-// Every field row of the notation's rules page through the field layer: I, L, F, E, D, ES, EN and G.
+// Every documented field example of the format notation through the field layer: I, L, F, E, D, ES, EN and G.
 #include "core/field_layout.h"
 #include "oracle/notation_tables.h"
 #include "oracle/reference_notation.h"
@@ -205,7 +205,7 @@ TEST(FieldNotation, ReferenceLayoutsGiveEveryRow) {
 }
 
 // ---------------------------------------------------------------------------
-// Beyond the page's rows
+// Beyond the documented examples
 
 TEST(FieldNotation, GeneralFormWritesTheExactValueRoundedOnce) {
   // 0.1234565 is stored as 0.12345649999999999679...: to P = 15 digits it is
