@@ -118,6 +118,8 @@ std::string_view reason_name(StopReason reason) noexcept {
   case StopReason::malformed_format: return "malformed_format";
   case StopReason::item_mismatch: return "item_mismatch";
   case StopReason::format_misuse: return "format_misuse";
+  case StopReason::record_cut: return "record_cut";
+  case StopReason::header_mismatch: return "header_mismatch";
   }
   return "unknown";
 }

@@ -1,8 +1,11 @@
 // The Python module recio: the record I/O library's formats, free-format reads and head files.
 #include "errors.h"
 #include "free_read.h"
+#include "heads.h"
 #include "records.h"
 #include "values.h"
+
+#include "recio/version.h"
 
 #include <pybind11/pybind11.h>
 
@@ -28,5 +31,6 @@ without the interpreter lock.)doc";
   recio::python::add_exceptions(m);
   recio::python::add_record_functions(m);
   recio::python::add_free_read(m);
-  m.attr("__version__") = RECIO_VERSION;
+  recio::python::add_head_reading(m);
+  m.attr("__version__") = std::string(recio::version_string);
 }
