@@ -78,19 +78,27 @@ private:
     }
     const auto rows = static_cast<std::size_t>(rows_);
     const auto columns = static_cast<std::size_t>(columns_);
-    py::array_t<Real> heads({rows, columns});
+    const std::size_t block = rows * columns;
+    // The heads are read straight into storage that goes on for `room` bytes after them:
+    // the read brings the next header into them on its way to the unit's buffer, so that
+    // the next record's heads are again read straight into their array, with no copy.
+    constexpr std::size_t room = 128;
     HeadRecord<Real> record;
     record.rows = rows_;
     record.columns = columns_;
     record.layers = layers_;
     record.counts_checked = true;
-    // One layer goes straight into the record's array; with more, the array of every
-    // layer is the iterator's scratch, and the record's block is copied out of it.
-    const std::size_t block = rows * columns;
+    record.room = room;
+    // One layer goes into the record's array; with more, the blocks of every layer are the
+    // iterator's scratch, and the record's block is copied out of it.
+    py::array_t<Real> storage(
+        static_cast<py::ssize_t>(layers_ == 1 ? block + room / sizeof(Real) : block));
+    py::array_t<Real> heads({rows, columns}, {columns * sizeof(Real), sizeof(Real)},
+                            storage.mutable_data(), storage);
     if (layers_ == 1) {
-      record.heads = heads.mutable_data();
+      record.heads = storage.mutable_data();
     } else {
-      scratch_.resize(block * static_cast<std::size_t>(layers_) * sizeof(Real));
+      scratch_.resize(block * static_cast<std::size_t>(layers_) * sizeof(Real) + room);
       record.heads = reinterpret_cast<Real*>(scratch_.data());
     }
     bool read = false;
