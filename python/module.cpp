@@ -27,6 +27,9 @@ Errors: FormatError (a malformed format), ItemError (a value that does not suit
 its descriptor; a ValueError), RecordError (a read or write that failed; an
 OSError, with the batch set's message number). Long layouts and reads run
 without the interpreter lock.)doc";
+  // Each docstring begins with the function's signature in Python's words.
+  py::options options;
+  options.disable_function_signatures();
   recio::python::load_numpy_types();
   recio::python::add_exceptions(m);
   recio::python::add_record_functions(m);
