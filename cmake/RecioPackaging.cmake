@@ -6,7 +6,9 @@
 #   recio-tools  the programs, the sample generators, their man pages, the kit in
 #                /usr/share/recio-tools and README.md (components tools, deb-tools);
 #   librecio-dev the headers, the archives, the CMake package and recio.pc in the
-#                multiarch library directory (components dev, deb-dev).
+#                multiarch library directory (components dev, deb-dev);
+#   python3-recio the Python module in /usr/lib/python3/dist-packages, when it is built
+#                (components python, deb-python).
 #   Each carries /usr/share/doc/<package>/copyright (machine-readable, made from LICENSE)
 #   and changelog.Debian.gz (cmake/debian/changelog), and the lintian overrides it needs
 #   with their reasons; recio-tools also the news as its upstream changelog.gz. The
@@ -81,6 +83,7 @@ set(first_entry
 ")
 set(overrides_tools "${first_entry}recio-tools: initial-upload-closes-no-bugs\n")
 set(overrides_dev "${first_entry}librecio-dev: initial-upload-closes-no-bugs\n")
+set(overrides_python "${first_entry}python3-recio: initial-upload-closes-no-bugs\n")
 string(APPEND overrides_tools
 "# The kit's README describes the files beside it in /usr/share/recio-tools/calibration,
 # which a user copies into a run directory, and must stay where a system that leaves
@@ -102,6 +105,7 @@ if(RECIO_PROGRAMS_STATIC)
 endif()
 file(CONFIGURE OUTPUT ${debian_dir}/recio-tools.overrides CONTENT "${overrides_tools}")
 file(CONFIGURE OUTPUT ${debian_dir}/librecio-dev.overrides CONTENT "${overrides_dev}")
+file(CONFIGURE OUTPUT ${debian_dir}/python3-recio.overrides CONTENT "${overrides_python}")
 
 # What only the Debian packages hold: components outside a plain installation.
 set(deb_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc)
@@ -120,6 +124,20 @@ install(FILES ${debian_dir}/recio-tools.overrides DESTINATION ${lintian_override
         RENAME recio-tools COMPONENT deb-tools EXCLUDE_FROM_ALL)
 install(FILES ${debian_dir}/librecio-dev.overrides DESTINATION ${lintian_overrides}
         RENAME librecio-dev COMPONENT deb-dev EXCLUDE_FROM_ALL)
+# The Debian package of the Python module, when the module is built.
+set(RECIO_DEB_COMPONENTS tools deb-tools dev deb-dev)
+if(TARGET recio_python)
+  list(APPEND RECIO_DEB_COMPONENTS python deb-python)
+  install(FILES ${debian_dir}/copyright DESTINATION ${deb_doc}/python3-recio
+          COMPONENT deb-python EXCLUDE_FROM_ALL)
+  if(RECIO_GZIP)
+    install(FILES ${debian_dir}/changelog.Debian.gz DESTINATION ${deb_doc}/python3-recio
+            COMPONENT deb-python EXCLUDE_FROM_ALL)
+  endif()
+  install(FILES ${debian_dir}/python3-recio.overrides DESTINATION ${lintian_overrides}
+          RENAME python3-recio COMPONENT deb-python EXCLUDE_FROM_ALL)
+endif()
+list(JOIN RECIO_DEB_COMPONENTS " " RECIO_DEB_COMPONENTS)
 
 set(CPACK_PACKAGE_NAME recio-tools)
 set(CPACK_PACKAGE_VENDOR "the recio tools developers")
@@ -172,6 +190,21 @@ Static archives and headers: <recio/recio.h> (the batch conventions,
 target recio::recio) or <recio/console.h> (the console conventions,
 target recio::recio_console), a CMake package (find_package(recio)) and
 recio.pc for pkg-config.")
+# The module's package needs the interpreter it was built for and numpy; the libraries
+# it links come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PYMODULE_PACKAGE_NAME python3-recio)
+set(CPACK_DEBIAN_PYMODULE_PACKAGE_SECTION python)
+if(TARGET recio_python)
+  get_target_property(CPACK_DEBIAN_PYMODULE_PACKAGE_DEPENDS recio_python RECIO_PACKAGE_DEPENDS)
+endif()
+set(CPACK_DEBIAN_PYMODULE_DESCRIPTION
+    "record I/O library of the recio tools for Python and numpy
+The recio tools' library as the Python module recio: numbers written in
+the fixed-column format notation of groundwater-flow model files byte
+for byte as the model's own files have them (format_records,
+write_records), values read by the free-format rules of those files
+(read_free), and binary head files read as numpy arrays with the
+checks the tools make (read_heads). Errors are Python exceptions.")
 find_program(RECIO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(RECIO_DPKG_SHLIBDEPS)
 if(RECIO_DPKG_SHLIBDEPS)
@@ -191,3 +224,8 @@ cpack_add_component(deb-tools GROUP programs)
 cpack_add_component(dev GROUP library)
 cpack_add_component(deb-dev GROUP library)
 cpack_add_component(docs)
+if(TARGET recio_python)
+  cpack_add_component_group(pymodule)
+  cpack_add_component(python GROUP pymodule)
+  cpack_add_component(deb-python GROUP pymodule)
+endif()

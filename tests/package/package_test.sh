@@ -39,6 +39,17 @@ arch=$(dpkg --print-architecture)
 revision=$(ls "$packages" | sed -n "s/^recio-tools_${version//./\\.}-\([^_]*\)_${arch}\.deb$/\1/p")
 tools_deb=$packages/recio-tools_${version}-${revision}_${arch}.deb
 dev_deb=$packages/librecio-dev_${version}-${revision}_${arch}.deb
+# The Python module's package, when the build has the module (RECIO_PYTHON names the
+# interpreter it is for, RECIO_PYTHON_DIR where it goes under the prefix, and
+# RECIO_PYTHON_PRELOAD the sanitizer's run-time that a sanitizer build's module needs).
+python=${RECIO_PYTHON:-}
+python_dir=${RECIO_PYTHON_DIR:-lib/python3/dist-packages}
+python_deb=$packages/python3-recio_${version}-${revision}_${arch}.deb
+python_debs=()
+if [ -n "$python" ]; then
+  python_debs=("$python_deb")
+  [ -f "$python_deb" ] || { echo "package: no python3-recio .deb of $version in $packages: $(ls "$packages")"; exit 1; }
+fi
 tars=("$packages"/*.tar.gz)
 [ -n "$revision" ] && [ -f "$tools_deb" ] && [ -f "$dev_deb" ] ||
   { echo "package: no recio-tools and librecio-dev .deb of $version in $packages: $(ls "$packages")"; exit 1; }
@@ -75,13 +86,26 @@ static-runtime | shared)
 *) complain "unknown program link '$program_link'" ;;
 esac
 [ -z "$(dpkg-deb -f "$dev_deb" Depends)" ] || complain "librecio-dev depends on '$(dpkg-deb -f "$dev_deb" Depends)'"
+if [ -n "$python" ]; then
+  check_fields "$python_deb" python3-recio python
+  # The interpreter of the minor version it is built for, numpy, and the libraries it links.
+  depends=$(dpkg-deb -f "$python_deb" Depends)
+  for d in 'python3 (>= ' 'python3 (<< ' python3-numpy libc6 libstdc++6; do
+    [[ "$depends" == *"$d"* ]] || complain "python3-recio: Depends is '$depends', without $d"
+  done
+fi
 
 # --- contents: which package holds what ----------------------------------------------
 # contents <deb>: one line "<mode> <owner> <path>" an entry, paths without the leading ".".
 contents() { dpkg-deb -c "$1" | awk '{ p = $6; sub(/^\./, "", p); print $1, $2, p }'; }
 contents "$tools_deb" >"$scratch/tools.list"
 contents "$dev_deb" >"$scratch/dev.list"
-for list in tools dev; do
+lists=(tools dev)
+if [ -n "$python" ]; then
+  contents "$python_deb" >"$scratch/python.list"
+  lists+=(python)
+fi
+for list in "${lists[@]}"; do
   # Packed as root builds them whoever builds: every entry root's, the usual modes.
   awk '$2 != "root/root" || ($1 !~ /^d/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x") ||
        ($1 ~ /^d/ && $1 != "drwxr-xr-x")' "$scratch/$list.list" >"$scratch/odd"
@@ -119,6 +143,15 @@ grep -vE "^/usr/(include/recio|$libdir|share/doc/librecio-dev|share/lintian/over
 [ ! -s "$scratch/odd" ] || complain "librecio-dev holds files outside the library's places: $(cat "$scratch/odd")"
 grep -E '^/usr/share/doc/.*\.(sh|tpl|ins|dat|ref)$' <<<"$tools_files" >"$scratch/odd"
 [ ! -s "$scratch/odd" ] || complain "kit files under /usr/share/doc: $(cat "$scratch/odd")"
+if [ -n "$python" ]; then
+  python_files=$(files_of python)
+  module=$(grep -E '^/usr/lib/python3/dist-packages/recio\.cpython-[^/]*\.so$' <<<"$python_files")
+  [ -n "$module" ] || complain "python3-recio holds no module recio in /usr/lib/python3/dist-packages: $python_files"
+  expect_in python3-recio "$python_files" /usr/share/doc/python3-recio/copyright \
+    /usr/share/doc/python3-recio/changelog.Debian.gz /usr/share/lintian/overrides/python3-recio
+  grep -vE "^/usr/(lib/python3/dist-packages|share/doc/python3-recio|share/lintian/overrides)/" <<<"$python_files" >"$scratch/odd"
+  [ ! -s "$scratch/odd" ] || complain "python3-recio holds files outside the module's places: $(cat "$scratch/odd")"
+fi
 # The CMake package names the two targets a program links; the layers are imported apart.
 dpkg-deb -x "$dev_deb" "$scratch/dev-x"
 targets=$(grep -ho 'add_library([^ ]*' "$scratch/dev-x/usr/$libdir/cmake/recio/recioTargets.cmake" |
@@ -138,7 +171,7 @@ first=$(dpkg-deb --fsys-tarfile "$dev_deb" | tar -xO ./usr/share/doc/librecio-de
 # carries its reason (a comment above it, which lintian shows with the hint).
 lintian_missing=0
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 --show-overrides --info "$tools_deb" "$dev_deb" \
+  lintian --tag-display-limit 0 --show-overrides --info "$tools_deb" "$dev_deb" "${python_debs[@]}" \
     >"$scratch/lintian.out" 2>"$scratch/lintian.err"
   status=$?
   [ "$status" -eq 0 ] || complain "lintian exited $status: $(cat "$scratch/lintian.out" "$scratch/lintian.err")"
@@ -155,15 +188,28 @@ fi
 # shellcheck source-path=SCRIPTDIR source=dpkg_root.sh
 . "$(dirname "$0")/dpkg_root.sh"
 root=$scratch/root
-dpkg_root "$root" "$scratch/dpkg.log" "$tools_deb" "$dev_deb" || complain "dpkg --root=$root -i failed"
-for p in recio-tools librecio-dev; do
+dpkg_root "$root" "$scratch/dpkg.log" "$tools_deb" "$dev_deb" "${python_debs[@]}" ||
+  complain "dpkg --root=$root -i failed"
+installed=(recio-tools librecio-dev)
+[ -z "$python" ] || installed+=(python3-recio)
+for p in "${installed[@]}"; do
   [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f '${Status}' "$p" 2>/dev/null)" = "install ok installed" ] ||
     complain "$p is not installed in the scratch root"
 done
 
-# check_tree <label> <root of the installed tree> <libdir>
+# check_tree <label> <root of the installed tree> <libdir> <folder of the Python module>
 check_tree() {
-  local label=$1 tree=$2 lib=$3 tool out run status
+  local label=$1 tree=$2 lib=$3 pylib=$4 tool out run status
+  # The module imports from the tree with the interpreter it is for, and lays out records.
+  if [ -n "$python" ]; then
+    out=$(cd / && PYTHONPATH=$tree/$pylib LD_PRELOAD=${RECIO_PYTHON_PRELOAD:-} ASAN_OPTIONS=detect_leaks=0 \
+      "$python" -c 'import recio
+print(recio.__file__)
+print(recio.__version__)
+print(recio.format_records("(2(1X,1PG14.7))", [0.1, -2.5]))' 2>&1)
+    [ "$out" = "$(printf '%s\n%s\n%s' "$(ls "$tree/$pylib"/recio.cpython-*.so 2>/dev/null)" "$version" "['  0.1000000      -2.500000    ']")" ] ||
+      complain "$label: the Python module from $tree/$pylib gave: $out"
+  fi
   for tool in "${tools[@]}"; do
     out=$("$tree/bin/$tool" --version 2>&1)
     [ "$?" -eq 0 ] && [ "${out%%$'\n'*}" = "$tool (recio tools) $version" ] ||
@@ -235,12 +281,12 @@ check_tree() {
     complain "$label: a program did not build against the tree's CMake package: $(tail -n 20 "$run/consumer.log")"
   fi
 }
-check_tree deb "$root/usr" "$libdir"
+check_tree deb "$root/usr" "$libdir" lib/python3/dist-packages
 
 # With the documentation left out, as some systems install packages, nothing but the
 # documentation is missing: the kit stays in /usr/share/recio-tools.
 lean=$scratch/lean
-dpkg_root "$lean" "$scratch/dpkg-lean.log" "$tools_deb" "$dev_deb" -- --path-exclude='/usr/share/doc/*' ||
+dpkg_root "$lean" "$scratch/dpkg-lean.log" "$tools_deb" "$dev_deb" "${python_debs[@]}" -- --path-exclude='/usr/share/doc/*' ||
   complain "dpkg --root=$lean --path-exclude=/usr/share/doc/* -i failed"
 [ ! -e "$lean/usr/share/doc/recio-tools/README.md" ] || complain "--path-exclude left the documentation in"
 for f in calibration/forward_run.sh calibration/run_parallel.sh calibration/slurm_array.sh \
@@ -259,12 +305,12 @@ for f in share/doc/recio-tools/README.md share/doc/recio-tools/NEWS.md share/doc
 done
 [ ! -e "${tops[0]}/share/lintian" ] && [ ! -e "${tops[0]}/share/doc/recio-tools/copyright" ] ||
   complain "tgz: the archive holds the Debian packages' own files"
-check_tree tgz "${tops[0]}" "$libdir"
+check_tree tgz "${tops[0]}" "$libdir" "$python_dir"
 
 if [ "$fail" -eq 0 ]; then
   if [ "$lintian_missing" -eq 1 ]; then
     exit 77
   fi
-  echo "package: both .deb files are lintian-clean, install with dpkg and run; so does the .tar.gz"
+  echo "package: the .deb files ($(basename -a "$tools_deb" "$dev_deb" "${python_debs[@]}" | paste -sd ' ')) are lintian-clean, install with dpkg and run; so does the .tar.gz"
 fi
 exit "$fail"

@@ -11,7 +11,9 @@
 
 #include <bit>
 #include <cerrno>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -706,6 +708,70 @@ TEST(FreeReadInternal, PlainTextPathAgreesWithTheFullStatement) {
   EXPECT_TRUE(recio::scan_free_plain_text("  TIME STEP    1 STRESS PERIOD", rules_of[0], junk));
   EXPECT_EQ(junk, "TIME" + std::string(396, ' '));
   EXPECT_GT(taken, 0);
+}
+
+// A statement that says which items received a value: a null value, a repeated null
+// value, the items after a slash and those from a refused value on keep theirs; the values
+// and the outcome are those of the statement that does not ask.
+TEST(FreeReadInternal, AssignedFlagsTellTheItemsThatReceivedAValue) {
+  struct Case {
+    const char* record;
+    const char* flags; // one per item: 1 assigned, 0 kept
+    recio::FreeStop stop;
+  };
+  const Case cases[] = {
+      {"1.5,,2.5", "101", recio::FreeStop::done},
+      {",2.5 3", "011", recio::FreeStop::done},
+      {"1.5 / 3", "100", recio::FreeStop::done},
+      {"2* 3.0", "001", recio::FreeStop::done},
+      {"2*4.0 5", "111", recio::FreeStop::done},
+      {"1*,7", "01", recio::FreeStop::done},
+      {"3*", "000", recio::FreeStop::done},
+      {"T 2*,9", "1001", recio::FreeStop::done},
+      {"1.5 abc 3", "100", recio::FreeStop::bad_value},
+      {"1.5 '2'", "10", recio::FreeStop::quoted_number},
+      {"1.5", "100", recio::FreeStop::end_of_file},
+      {"", "00", recio::FreeStop::end_of_file},
+      {"0*1", "0", recio::FreeStop::bad_repeat},
+  };
+  const recio::FreeRules rules{.lf_is_blank = true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("record \"") + c.record + "\"");
+    const std::size_t n = std::string_view(c.flags).size();
+    std::vector<double> flagged(n, kept), plain(n, kept);
+    std::vector<FreeItem> flagged_items, plain_items;
+    for (std::size_t k = 0; k < n; ++k) {
+      flagged_items.push_back(FreeItem::real8(flagged[k]));
+      plain_items.push_back(FreeItem::real8(plain[k]));
+    }
+    auto assigned = std::make_unique<bool[]>(n);
+    for (std::size_t k = 0; k < n; ++k) assigned[k] = k % 2 == 0; // cleared by the statement
+    recio::TextRecord source(c.record);
+    const recio::FreeResult r =
+        recio::scan_free(source, rules, flagged_items, std::span<bool>(assigned.get(), n));
+    recio::TextRecord again(c.record);
+    const recio::FreeResult p = recio::scan_free(again, rules, plain_items);
+    EXPECT_EQ(r.stop, c.stop);
+    EXPECT_EQ(p.stop, c.stop);
+    std::string got;
+    for (std::size_t k = 0; k < n; ++k) got += assigned[k] ? '1' : '0';
+    EXPECT_EQ(got, c.flags);
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(flagged[k]), std::bit_cast<std::uint64_t>(plain[k]))
+          << "item " << k + 1;
+      if (!assigned[k]) {
+        EXPECT_EQ(flagged[k], kept) << "item " << k + 1;
+      }
+    }
+  }
+  // Text items: a null value keeps the text, a repeated text is assigned each time.
+  std::string a(3, unset), b(3, unset), c(3, unset);
+  const FreeItem texts[] = {FreeItem::text(a), FreeItem::text(b), FreeItem::text(c)};
+  bool assigned[3];
+  recio::TextRecord source("'x',,2*y");
+  EXPECT_TRUE(recio::scan_free(source, rules, texts, assigned).ok());
+  EXPECT_EQ(a + b + c, "x  ###y  ");
+  EXPECT_TRUE(assigned[0] && !assigned[1] && assigned[2]);
 }
 
 } // namespace

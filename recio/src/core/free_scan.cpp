@@ -1,6 +1,7 @@
 // Free-format scanning: separators, null values, slash, repeat counts, text and numbers.
 #include "core/free_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -67,16 +68,23 @@ public:
 
   // `Items` is a list of FreeItems or a run of reals that hands out one item each.
   template <typename Items> FreeResult run(const Items& items) {
+    return run<Items, false>(items, nullptr);
+  }
+  // The same, setting the flag of each item that receives a value when `flagged` (the
+  // caller clears them all first); the statements that do not ask pay nothing for it.
+  template <typename Items, bool flagged> FreeResult run(const Items& items, bool* assigned) {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const FreeItem item = items[k];
       if (slash_) continue;
       if (repeat_left_ > 0) {
         --repeat_left_;
-        if (!repeat_null_)
+        if (!repeat_null_) {
           // Each repetition reads the kept value anew, from the plain reader on: it is the
           // value after the count, which no stage saw as a value of its own.
           if (FreeResult m = assign(item, repeat_value_, repeat_quoted_, ScanStage::plain); !m.ok())
             return m;
+          if constexpr (flagged) assigned[k] = true;
+        }
         continue;
       }
       if (FreeResult found = find_value(); !found.ok()) return found;
@@ -101,8 +109,15 @@ public:
         if (p == run_left_.at) so_far = run_left_.read;
         run_left_.at = nullptr;
       }
-      if (take_plain_number(item, so_far)) continue;
+      if (take_plain_number(item, so_far)) {
+        if constexpr (flagged) assigned[k] = true;
+        continue;
+      }
+      // A repeat form of null values assigns nothing; no repetition is owed here, so the
+      // flag of the last one is free to tell.
+      if constexpr (flagged) repeat_null_ = false;
       if (FreeResult m = take_value(item); !m.ok()) return m;
+      if constexpr (flagged) assigned[k] = !repeat_null_;
     }
     return {};
   }
@@ -441,6 +456,16 @@ FreeResult detail::scan_from(RecordSource& source, std::string_view first, const
                              std::span<const FreeItem> items) {
   Scanner s(source, first, rules);
   return s.run(items);
+}
+
+FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<const FreeItem> items,
+                     std::span<bool> assigned) {
+  std::fill(assigned.begin(), assigned.end(), false);
+  FreeResult stopped;
+  std::string_view first;
+  if (!first_record(source, first, stopped)) return stopped;
+  Scanner s(source, first, rules);
+  return s.run<std::span<const FreeItem>, true>(items, assigned.data());
 }
 
 FreeResult scan_free_general(RecordSource& source, const FreeRules& rules,

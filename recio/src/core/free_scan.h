@@ -108,6 +108,13 @@ FreeResult scan_free(Source& source, const FreeRules& rules, std::span<const Fre
   return detail::scan_from(source, first, rules, items);
 }
 
+/// The same statement, which also says which items received a value: `assigned[k]` is
+/// set for item k when it did and cleared when it kept its value (a null value, an item
+/// after a slash, the items from the one the statement stopped at on). `assigned` has as
+/// many flags as there are items.
+FreeResult scan_free(RecordSource& source, const FreeRules& rules, std::span<const FreeItem> items,
+                     std::span<bool> assigned);
+
 /// The same statement by the general scanner alone, without the short ways scan_free
 /// takes for one text or one 8-byte real item in their plainest forms: what scan_free
 /// gives, by the longer road.
