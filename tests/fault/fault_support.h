@@ -6,7 +6,7 @@
 #include "support/ombrel_listing.h"
 #include "support/test_bytes.h"
 #include "support/tool_dirs.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A test fixture that runs every test in a scratch directory of its own, entered as the working directory.
 #pragma once
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include "os/os_file.h"
 

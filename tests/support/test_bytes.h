@@ -1,7 +1,7 @@
 // Bytes and patterns the tests build and compare with: little-endian words, lines, records, failure regexes.
 #pragma once
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A tool run in a scratch directory: the path a relative name resolves to, and running as the unprivileged user.
 #pragma once
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <filesystem>
 #include <string>

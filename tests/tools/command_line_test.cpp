@@ -1,5 +1,5 @@
 // The tools' command line: --help, --version, and refusal of anything else.
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The programs read no environment variable: the fault plan of the test builds is not in them.
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

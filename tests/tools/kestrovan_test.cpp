@@ -4,7 +4,7 @@
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
 #include "support/tool_dirs.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include "os/os_file.h"
 

@@ -1,7 +1,7 @@
 // Whole runs of ombrel: echo, report bytes, failure messages and exit statuses.
 #include "support/ombrel_listing.h"
 #include "support/test_bytes.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Whole runs of pellarin: the copied layer array, the two patched records and every failure.
 #include "support/test_bytes.h"
 #include "support/tool_dirs.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

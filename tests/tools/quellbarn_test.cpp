@@ -1,5 +1,5 @@
 // Quellbarn end to end: dialogue transcripts, output files, failure rows and exit statuses.
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Opening, rewinding and closing units, the refusal messages and the subscript check.
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include "os/os_file.h"
 

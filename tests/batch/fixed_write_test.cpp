@@ -2,7 +2,7 @@
 #include "batch/messages.h"
 #include "core/record_layout.h"
 #include "support/test_bytes.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <recio/recio.h>
 

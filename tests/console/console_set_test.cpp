@@ -4,7 +4,7 @@
 
 #include "oracle/field_tables.h"
 #include "os/os_file.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Free-format, whole-record and text-variable read statements over small files.
 #include "support/test_bytes.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include "core/free_scan.h"
 #include "os/os_file.h"

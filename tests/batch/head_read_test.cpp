@@ -3,7 +3,7 @@
 #include "support/refused_reads.h"
 #include "support/scratch_dir.h"
 #include "support/test_bytes.h"
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #include "os/os_file.h"
 #include "unit/report.h"
