@@ -771,6 +771,10 @@ TEST(ContextLine, Kestrovan) {
 
   const Files inputs{{"bigtrn.hds", heads}};
   const std::vector<Call> calls = clean_calls("kestrovan", inputs);
+  // Only an output that holds bytes is cut: the calls of a clean run over the earlier one.
+  Files over_held = inputs;
+  over_held["Kestrovan.out"] = held;
+  const std::vector<Call> calls_over_held = clean_calls("kestrovan", over_held);
   // A read refused after the first: the position is the bytes the first one took.
   const long first_read = result_of(calls, "read", "bigtrn.hds", 1);
   const bool chosen_read = first_read >= static_cast<long>(2 * head_record_bytes);
@@ -861,7 +865,7 @@ TEST(ContextLine, Kestrovan) {
       // The cut before the first write refused: the earlier output stays whole.
       {.what = "the cut of the earlier output refused",
        .given = {{"bigtrn.hds", heads}, {"Kestrovan.out", held}},
-       .setup = refusing(refuse(calls, "ftruncate", "Kestrovan.out", 1, "EIO")),
+       .setup = refusing(refuse(calls_over_held, "ftruncate", "Kestrovan.out", 1, "EIO")),
        .status = 38,
        .message = severe(38, "error during write", 3, out_path),
        .context = "kestrovan: ftruncate Kestrovan.out: Input/output error",

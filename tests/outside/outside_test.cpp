@@ -399,11 +399,15 @@ std::vector<Traced> read_strace_log(const fs::path& log) {
   return calls;
 }
 
-/// The calls of a clean traced run of `t`, which must complete as the untraced run does.
-std::vector<Traced> clean_trace(const ToolRun& t) {
+std::string older_output(const ToolRun& t);
+
+/// The calls of a clean traced run of `t`, which must complete as the untraced run does;
+/// with `over_older`, over an older output of the same size as a complete one.
+std::vector<Traced> clean_trace(const ToolRun& t, bool over_older = false) {
   TempDir logs;
   TempDir dir;
   lay_out(dir, t);
+  if (over_older) dir.write(t.output, older_output(t));
   const std::string log = (logs / "clean.log").string();
   const Ran r =
       run(under_strace(t.tool, t.input,
@@ -450,7 +454,10 @@ struct Row {
   std::string context{};
   std::string out{}; ///< standard output
   Kept kept = Kept::whole;
-  std::string older{}; ///< Kept::older: the output's bytes before the run
+  std::string older{}; ///< the output's bytes before the run, when there is one
+  /// The run (and the clean run its refused call is found in) starts over an older output:
+  /// only a file that holds bytes beyond the first record's place is cut.
+  bool over_older = false;
 };
 
 /// A row whose refusal ends the run.
@@ -464,7 +471,15 @@ Row fails(Refusal refused, int status, std::string message, std::string context,
 /// a kill at that moment leaves, `older` when that is the older output whole.
 Row killed(Refusal refused, std::string out, const std::string& older) {
   refused.signal = "SIGTERM";
-  return {std::move(refused), 128 + SIGTERM, "", "", std::move(out), Kept::older, older};
+  return {std::move(refused), 128 + SIGTERM, "", "", std::move(out), Kept::older, older, true};
+}
+
+/// `row` run over an older output, as a complete one long: what the cut of the output is
+/// made on.
+Row over_older(Row row, const ToolRun& t) {
+  row.older = older_output(t);
+  row.over_older = true;
+  return row;
 }
 
 /// A row whose refusal the program gets over (it retries, waits, or falls back to reading
@@ -481,6 +496,7 @@ std::string describe(const Refusal& f) {
 }
 
 void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& row) {
+  // The refused call's place in a clean run that starts as this row's run does.
   const Refusal& f = row.refused;
   SCOPED_TRACE(t.tool + ": " + describe(f));
 
@@ -514,7 +530,7 @@ void check_row(const ToolRun& t, const std::vector<Traced>& clean, const Row& ro
   TempDir logs;
   TempDir dir;
   lay_out(dir, t);
-  if (row.kept == Kept::older) dir.write(t.output, row.older);
+  if (row.over_older) dir.write(t.output, row.older);
   // -P aims the refusal at the one file, so that "when" counts that file's calls alone; the
   // log of the calls on it shows that strace did refuse them.
   const std::string log = (logs / "inject.log").string();
@@ -570,7 +586,9 @@ void run_table(const std::string& tool, const std::vector<Row>& rows) {
   const ToolRun& t = tool_run_of(tool);
   const std::vector<Traced> clean = clean_trace(t);
   ASSERT_FALSE(clean.empty()) << "the clean traced run left no calls";
-  for (const Row& row : rows) check_row(t, clean, row);
+  const std::vector<Traced> clean_over_older = clean_trace(t, true);
+  ASSERT_FALSE(clean_over_older.empty()) << "the clean traced run left no calls";
+  for (const Row& row : rows) check_row(t, row.over_older ? clean_over_older : clean, row);
 }
 
 /// An output an earlier run left: as long as a complete one, other bytes in every record.
@@ -628,11 +646,13 @@ TEST(RefusedCalls, Ombrel) {
                 "ombrel: write Ombrel_Report.out: No space left on device", t.out, Kept::empty),
           completes({"write", O, 1, "EINTR"}, t),
           completes({"write", O, 1, "EAGAIN"}, t),
-          // The cut comes just before the first write: refused, it lets no record through;
-          // a kill there leaves an older report whole.
-          fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 100, at(O)),
-                "ombrel: ftruncate Ombrel_Report.out: Input/output error", t.out, Kept::empty),
-          completes({"ftruncate", O, 1, "EINTR"}, t),
+          // The cut of an older report comes just before the first write: refused, it
+          // lets no record through and the older report stays whole; a kill there too.
+          over_older(
+              fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 100, at(O)),
+                    "ombrel: ftruncate Ombrel_Report.out: Input/output error", t.out, Kept::older),
+              t),
+          over_older(completes({"ftruncate", O, 1, "EINTR"}, t), t),
           killed({"ftruncate", O, 1, "EINTR"}, t.out, older_output(t)),
           fails({"close", F, 1, "EIO"}, 28, severe(28, "CLOSE error", 111, at(F)),
                 "ombrel: close flowfrontface.dat: Input/output error", front_echo, Kept::absent),
@@ -676,9 +696,11 @@ TEST(RefusedCalls, Pellarin) {
                 "pellarin: write hcond3.ref: No space left on device", "", Kept::before),
           completes({"write", O, 0, "EAGAIN"}, t),
           completes({"write", O, 1, "EINTR"}, t),
-          fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
-                "pellarin: ftruncate hcond3.ref: Input/output error", "", Kept::empty),
-          completes({"ftruncate", O, 1, "EINTR"}, t),
+          over_older(
+              fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
+                    "pellarin: ftruncate hcond3.ref: Input/output error", "", Kept::older),
+              t),
+          over_older(completes({"ftruncate", O, 1, "EINTR"}, t), t),
           killed({"ftruncate", O, 1, "EINTR"}, "", older_output(t)),
           fails({"close", T, 1, "EIO"}, 28, severe(28, "CLOSE error", 1, at(T)),
                 "pellarin: close TValues.dat: Input/output error", "", Kept::whole),
@@ -694,37 +716,40 @@ TEST(RefusedCalls, Kestrovan) {
   const std::string B = "bigtrn.hds";
   const std::string O = "Kestrovan.out";
   const std::string end_of_file = std::to_string(t.inputs.at(B).size());
-  run_table("kestrovan",
-            {
-                fails({"openat", B, 1, "EMFILE"}, 30, severe(30, "open failure", 2, at(B)),
-                      "kestrovan: open bigtrn.hds: Too many open files", "", Kept::absent),
-                completes({"openat", B, 1, "EACCES"}, t),
-                fails({"openat", B, 1, "EACCES", 2}, 9,
-                      severe(9, "permission to access file denied", 2, at(B)),
-                      "kestrovan: open bigtrn.hds: Permission denied", "", Kept::absent),
-                fails({"openat", O, 1, "EMFILE"}, 30, severe(30, "open failure", 3, at(O)),
-                      "kestrovan: open Kestrovan.out: Too many open files", "", Kept::absent),
-                fails({"read", B, 1, "EIO"}, 39, severe(39, "error during read", 2, at(B)),
-                      "kestrovan: read bigtrn.hds at byte 0: Input/output error", "", Kept::empty),
-                // The last read meets the end of the file: the differences of the chosen
-                // step are made by then and stay.
-                fails({"read", B, 0, "EIO"}, 39, severe(39, "error during read", 2, at(B)),
-                      "kestrovan: read bigtrn.hds at byte " + end_of_file + ": Input/output error",
-                      "", Kept::whole),
-                completes({"read", B, 1, "EINTR"}, t),
-                completes({"read", B, 0, "EAGAIN"}, t),
-                fails({"write", O, 1, "ENOSPC"}, 38, severe(38, "error during write", 3, at(O)),
-                      "kestrovan: write Kestrovan.out: No space left on device", "", Kept::empty),
-                completes({"write", O, 1, "EAGAIN"}, t),
-                fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
-                      "kestrovan: ftruncate Kestrovan.out: Input/output error", "", Kept::empty),
-                killed({"ftruncate", O, 1, "EINTR"}, "", older_output(t)),
-                fails({"close", B, 1, "EIO"}, 28, severe(28, "CLOSE error", 2, at(B)),
-                      "kestrovan: close bigtrn.hds: Input/output error", "", Kept::whole),
-                fails({"close", O, 1, "EIO"}, 28, severe(28, "CLOSE error", 3, at(O)),
-                      "kestrovan: close Kestrovan.out: Input/output error", "", Kept::before),
-                completes({"close", O, 1, "EINTR"}, t),
-            });
+  run_table(
+      "kestrovan",
+      {
+          fails({"openat", B, 1, "EMFILE"}, 30, severe(30, "open failure", 2, at(B)),
+                "kestrovan: open bigtrn.hds: Too many open files", "", Kept::absent),
+          completes({"openat", B, 1, "EACCES"}, t),
+          fails({"openat", B, 1, "EACCES", 2}, 9,
+                severe(9, "permission to access file denied", 2, at(B)),
+                "kestrovan: open bigtrn.hds: Permission denied", "", Kept::absent),
+          fails({"openat", O, 1, "EMFILE"}, 30, severe(30, "open failure", 3, at(O)),
+                "kestrovan: open Kestrovan.out: Too many open files", "", Kept::absent),
+          fails({"read", B, 1, "EIO"}, 39, severe(39, "error during read", 2, at(B)),
+                "kestrovan: read bigtrn.hds at byte 0: Input/output error", "", Kept::empty),
+          // The last read meets the end of the file: the differences of the chosen
+          // step are made by then and stay.
+          fails({"read", B, 0, "EIO"}, 39, severe(39, "error during read", 2, at(B)),
+                "kestrovan: read bigtrn.hds at byte " + end_of_file + ": Input/output error", "",
+                Kept::whole),
+          completes({"read", B, 1, "EINTR"}, t),
+          completes({"read", B, 0, "EAGAIN"}, t),
+          fails({"write", O, 1, "ENOSPC"}, 38, severe(38, "error during write", 3, at(O)),
+                "kestrovan: write Kestrovan.out: No space left on device", "", Kept::empty),
+          completes({"write", O, 1, "EAGAIN"}, t),
+          over_older(
+              fails({"ftruncate", O, 1, "EIO"}, 38, severe(38, "error during write", 3, at(O)),
+                    "kestrovan: ftruncate Kestrovan.out: Input/output error", "", Kept::older),
+              t),
+          killed({"ftruncate", O, 1, "EINTR"}, "", older_output(t)),
+          fails({"close", B, 1, "EIO"}, 28, severe(28, "CLOSE error", 2, at(B)),
+                "kestrovan: close bigtrn.hds: Input/output error", "", Kept::whole),
+          fails({"close", O, 1, "EIO"}, 28, severe(28, "CLOSE error", 3, at(O)),
+                "kestrovan: close Kestrovan.out: Input/output error", "", Kept::before),
+          completes({"close", O, 1, "EINTR"}, t),
+      });
 }
 
 TEST(RefusedCalls, Quellbarn) {
@@ -763,9 +788,10 @@ TEST(RefusedCalls, Quellbarn) {
                 "quellbarn: write out.dat: No space left on device", quellbarn_until_output,
                 Kept::empty),
           completes({"write", O, 1, "EINTR"}, t),
-          fails({"ftruncate", O, 1, "EIO"}, 12, refused_call("ftruncate", EIO, 20),
-                "quellbarn: ftruncate out.dat: Input/output error", quellbarn_until_output,
-                Kept::empty),
+          over_older(fails({"ftruncate", O, 1, "EIO"}, 12, refused_call("ftruncate", EIO, 20),
+                           "quellbarn: ftruncate out.dat: Input/output error",
+                           quellbarn_until_output, Kept::older),
+                     t),
           killed({"ftruncate", O, 1, "EINTR"}, quellbarn_until_output, older_output(t)),
           fails({"close", I, 1, "EIO"}, 12, refused_call("close", EIO, 10),
                 "quellbarn: close in.dat: Input/output error", input_prompt, Kept::absent),

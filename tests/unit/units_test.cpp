@@ -189,6 +189,41 @@ TEST_F(Units, WriteAfterOpenOrRewindCutsTheFile) {
   EXPECT_EQ(bytes_of("g.txt"), "c\r\n");
 }
 
+// Only a file that holds bytes beyond the place of the first record is cut: a cut that
+// would remove nothing is not made (some file systems write a file cut to no bytes back
+// at its close), and the records still replace everything the file held.
+int cuts = 0;
+int counting_cut(int fd, off_t length) {
+  ++cuts;
+  return ::ftruncate(fd, length);
+}
+
+TEST_F(Units, OnlyAFileWithBytesBeyondTheFirstRecordIsCut) {
+  recio::os_calls().ftruncate = counting_cut;
+  const struct {
+    const char* what;
+    bool exists;
+    std::string before;
+    int cuts;
+  } cases[] = {
+      {"a missing file", false, "", 0},
+      {"an empty file", true, "", 0},
+      {"a file of older records", true, "older\r\nrecords\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("c.txt");
+    if (c.exists) write_file("c.txt", c.before);
+    cuts = 0;
+    recio::open_unit(3, "c.txt");
+    write_record(3, "new");
+    recio::close_unit(3);
+    EXPECT_EQ(cuts, c.cuts);
+    EXPECT_EQ(bytes_of("c.txt"), "new\r\n");
+  }
+  recio::reset_os_calls();
+}
+
 // ---------------------------------------------------------------------------
 // The failure path
 

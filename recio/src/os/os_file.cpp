@@ -156,7 +156,10 @@ namespace {
 FileStatus status_of(const struct stat& st) noexcept {
   FileStatus s{FileKind::other, static_cast<std::uint64_t>(st.st_dev),
                static_cast<std::uint64_t>(st.st_ino)};
-  if (S_ISREG(st.st_mode)) s.kind = FileKind::regular;
+  if (S_ISREG(st.st_mode)) {
+    s.kind = FileKind::regular;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+  }
   if (S_ISDIR(st.st_mode)) s.kind = FileKind::directory;
   if (S_ISFIFO(st.st_mode)) s.kind = FileKind::pipe;
   return s;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace recio {
@@ -30,6 +31,8 @@ struct FileStatus {
   FileKind kind = FileKind::unknown;
   std::uint64_t device = 0; ///< with `inode`, the file whatever name reached it
   std::uint64_t inode = 0;
+  /// Bytes the file held; the largest number when that is not known.
+  std::uint64_t size = std::numeric_limits<std::uint64_t>::max();
 
   bool same_file(const FileStatus& other) const noexcept {
     return kind != FileKind::unknown && other.kind != FileKind::unknown && inode != 0 &&

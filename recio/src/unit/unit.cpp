@@ -29,7 +29,8 @@ Unit::Unit(int number, std::string path, std::string name, FileForm form, OsFile
       status_(status),
       created_(created),
       pipe_pending_(status.kind == FileKind::pipe),
-      file_(std::move(file)) {}
+      file_(std::move(file)),
+      file_end_(status.size) {}
 
 std::unique_ptr<Unit> Unit::standard_stream(int number, int fd, std::string_view line_end,
                                             std::string path) {
@@ -323,16 +324,20 @@ OsError Unit::flush() {
     // for reading only is not cut: the write is refused, and that refusal is the one to
     // report.
     cut_pending_ = false;
-    if (OsError e = read_only() ? OsError{} : file_.truncate_at(cut_at_)) {
-      write_error_ = e;
-      out_.clear();
-      record_ends_.clear();
-      return e;
+    if (!read_only() && cut_at_ < file_end_) {
+      if (OsError e = file_.truncate_at(cut_at_)) {
+        write_error_ = e;
+        out_.clear();
+        record_ends_.clear();
+        return e;
+      }
+      file_end_ = cut_at_;
     }
   }
   if (!out_.empty()) {
     const std::uint64_t base = position_ - out_.size();
     OsResult r = file_.write_all(out_.data(), out_.size());
+    file_end_ = std::max(file_end_, base + r.count);
     if (r.error) {
       write_error_ = r.error;
       if (r.count > 0 && record_ends_kept()) {
@@ -340,7 +345,7 @@ OsError Unit::flush() {
         // that refuses this cut too stays as the refusal left it.
         const auto after = std::upper_bound(record_ends_.begin(), record_ends_.end(), r.count);
         const std::size_t whole = after == record_ends_.begin() ? 0 : *(after - 1);
-        if (whole < r.count) (void)file_.truncate_at(base + whole);
+        if (whole < r.count && !file_.truncate_at(base + whole)) file_end_ = base + whole;
       }
     }
     out_.clear();

@@ -221,6 +221,10 @@ private:
   bool truncate_pending_ = true;
   bool cut_pending_ = false;
   std::uint64_t cut_at_ = 0; ///< where the first record since open or rewind goes
+  /// The end of the file as far as this unit knows: its size at open, moved by every
+  /// write and cut since. A cut at or beyond it would remove nothing and is not made: a
+  /// file cut to no bytes is written back at its close by some file systems.
+  std::uint64_t file_end_ = 0;
   bool eof_ = false;
   std::uint64_t position_ = 0;
   std::uint64_t records_read_ = 0;
