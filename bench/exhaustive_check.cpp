@@ -140,8 +140,8 @@ recio::RealField real_field_of(const oracle::FieldSpec& s) {
           s.e,  s.modes.k, s.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus};
 }
 
-std::string library_real(const oracle::FieldSpec& spec, double x, recio::TieRule tie) {
-  const recio::RealField field = real_field_of(spec);
+std::string library_real(const oracle::FieldSpec& field_spec, double x, recio::TieRule tie) {
+  const recio::RealField field = real_field_of(field_spec);
   std::string out(static_cast<std::size_t>(field.w), '?');
   const recio::FieldError error = recio::layout_real(out.data(), field, x, tie);
   if (error == recio::FieldError::scale_factor_out_of_range) return "!scale_factor_out_of_range";
@@ -150,18 +150,20 @@ std::string library_real(const oracle::FieldSpec& spec, double x, recio::TieRule
 }
 
 std::string notation_fast_field(Format f, double x) {
-  const oracle::FieldSpec& spec = notation_specs[static_cast<std::size_t>(f - first_notation)];
-  if (notation_binary32(f)) return library_real(spec, x, recio::TieRule::away_from_zero);
-  return library_real(spec, x, recio::TieRule::to_even) + " | " +
-         library_real(spec, x, recio::TieRule::away_from_zero);
+  const oracle::FieldSpec& field_spec =
+      notation_specs[static_cast<std::size_t>(f - first_notation)];
+  if (notation_binary32(f)) return library_real(field_spec, x, recio::TieRule::away_from_zero);
+  return library_real(field_spec, x, recio::TieRule::to_even) + " | " +
+         library_real(field_spec, x, recio::TieRule::away_from_zero);
 }
 
 std::string notation_reference_field(Format f, double x, const Decimal& exact, FieldNotes& notes) {
-  const oracle::FieldSpec& spec = notation_specs[static_cast<std::size_t>(f - first_notation)];
+  const oracle::FieldSpec& field_spec =
+      notation_specs[static_cast<std::size_t>(f - first_notation)];
   if (notation_binary32(f))
-    return oracle::reference_real(spec, x, exact, Tie::away_from_zero, &notes);
-  return oracle::reference_real(spec, x, exact, Tie::to_even, &notes) + " | " +
-         oracle::reference_real(spec, x, exact, Tie::away_from_zero, &notes);
+    return oracle::reference_real(field_spec, x, exact, Tie::away_from_zero, &notes);
+  return oracle::reference_real(field_spec, x, exact, Tie::to_even, &notes) + " | " +
+         oracle::reference_real(field_spec, x, exact, Tie::away_from_zero, &notes);
 }
 
 // Every documented example of the notation through the reference layouts (`library` false) or
@@ -181,7 +183,7 @@ int check_notation_rows(bool library, std::uint64_t& fields) {
   };
   for (const auto& rows : notation::real_tables) {
     for (const notation::RealRow& row : rows) {
-      const oracle::FieldSpec spec = oracle::parse_field_spec(row.format);
+      const oracle::FieldSpec field_spec = oracle::parse_field_spec(row.format);
       const Decimal exact = exact_of(row.value);
       char item[32];
       std::snprintf(item, sizeof item, "%.17g", row.value);
@@ -190,10 +192,10 @@ int check_notation_rows(bool library, std::uint64_t& fields) {
             (row.ties == notation::Ties::away && tie != Tie::away_from_zero))
           continue;
         const std::string got =
-            library ? library_real(spec, row.value,
+            library ? library_real(field_spec, row.value,
                                    tie == Tie::to_even ? recio::TieRule::to_even
                                                        : recio::TieRule::away_from_zero)
-                    : oracle::reference_real(spec, row.value, exact, tie);
+                    : oracle::reference_real(field_spec, row.value, exact, tie);
         report(row.format, item, tie == Tie::to_even ? "even" : "away", got,
                notation::expand_field(row.field));
       }
@@ -201,13 +203,14 @@ int check_notation_rows(bool library, std::uint64_t& fields) {
   }
   for (const auto& rows : notation::integer_tables) {
     for (const notation::IntegerRow& row : rows) {
-      const oracle::FieldSpec spec = oracle::parse_field_spec(row.format);
-      std::string got = oracle::reference_integer(spec, row.value);
+      const oracle::FieldSpec field_spec = oracle::parse_field_spec(row.format);
+      std::string got = oracle::reference_integer(field_spec, row.value);
       if (library) {
-        got.assign(static_cast<std::size_t>(spec.w), '?');
+        got.assign(static_cast<std::size_t>(field_spec.w), '?');
         recio::layout_integer(
-            got.data(), spec.w, spec.kind == "I" ? spec.d : -1,
-            spec.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus, row.value);
+            got.data(), field_spec.w, field_spec.kind == "I" ? field_spec.d : -1,
+            field_spec.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus,
+            row.value);
       }
       report(row.format, std::to_string(row.value), "-", got, row.field);
     }
@@ -769,10 +772,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const exhaustive::ScanCounts c =
         exhaustive::sweep_scan(o.first, o.last, o.threads, o.max_print);
-    const double wall = seconds_since(start);
+    const double scan_wall = seconds_since(start);
     std::printf("\nscan: %" PRIu64 " bit patterns, %" PRIu64 " tokens, %" PRIu64
                 " readings, %" PRIu64 " mismatches, %" PRIu64 " exact ties, %.1f s\n",
-                c.patterns, c.tokens, c.reads, c.mismatches, c.ties, wall);
+                c.patterns, c.tokens, c.reads, c.mismatches, c.ties, scan_wall);
     std::printf("scan: the rows' values decided by the run %" PRIu64 ", the window %" PRIu64
                 ", the plain reader %" PRIu64 ", the grammar %" PRIu64 "; %" PRIu64
                 " tokens also read by the grammar alone\n",

@@ -60,34 +60,38 @@ void check_real(FuzzedDataProvider& fdp) {
       four_byte ? static_cast<double>(std::bit_cast<float>(fdp.ConsumeIntegral<std::uint32_t>()))
                 : std::bit_cast<double>(fdp.ConsumeIntegral<std::uint64_t>());
   const int which = fdp.ConsumeIntegralInRange<int>(0, 5);
-  oracle::FieldSpec spec;
-  spec.kind = kinds[which];
-  spec.w = fdp.ConsumeIntegralInRange<int>(1, 40);
-  spec.d = fdp.ConsumeIntegralInRange<int>(0, std::min(spec.w, 24));
+  oracle::FieldSpec field_spec;
+  field_spec.kind = kinds[which];
+  field_spec.w = fdp.ConsumeIntegralInRange<int>(1, 40);
+  field_spec.d = fdp.ConsumeIntegralInRange<int>(0, std::min(field_spec.w, 24));
   const int e = fdp.ConsumeIntegralInRange<int>(0, 4);
-  spec.e = (spec.kind == "F" || spec.kind == "D") ? 0 : e; // F and D take no Ee
+  field_spec.e = (field_spec.kind == "F" || field_spec.kind == "D") ? 0 : e; // F and D take no Ee
   const bool far = fdp.ConsumeIntegralInRange<int>(0, 7) == 0;
-  spec.modes.k = far ? fdp.ConsumeIntegralInRange<int>(-400, 400)
-                     : fdp.ConsumeIntegralInRange<int>(-spec.d - 2, spec.d + 3);
-  spec.modes.plus = fdp.ConsumeBool();
+  field_spec.modes.k = far ? fdp.ConsumeIntegralInRange<int>(-400, 400)
+                           : fdp.ConsumeIntegralInRange<int>(-field_spec.d - 2, field_spec.d + 3);
+  field_spec.modes.plus = fdp.ConsumeBool();
   const bool away = fdp.ConsumeBool();
   const recio::TieRule tie = away ? recio::TieRule::away_from_zero : recio::TieRule::to_even;
 
   const recio::RealField field{
-      forms[which], spec.w,
-      spec.d,       spec.e,
-      spec.modes.k, spec.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus};
+      forms[which],
+      field_spec.w,
+      field_spec.d,
+      field_spec.e,
+      field_spec.modes.k,
+      field_spec.modes.plus ? recio::SignControl::plus : recio::SignControl::no_plus};
   const std::string what =
-      describe(spec) + (away ? " ties away " : " ties even ") + test_support::show(x);
-  const std::string expected = oracle::reference_real(
-      spec, x, oracle::exact_of(x), away ? oracle::Tie::away_from_zero : oracle::Tie::to_even);
+      describe(field_spec) + (away ? " ties away " : " ties even ") + test_support::show(x);
+  const std::string expected =
+      oracle::reference_real(field_spec, x, oracle::exact_of(x),
+                             away ? oracle::Tie::away_from_zero : oracle::Tie::to_even);
   recio::FieldError error = recio::FieldError::none;
-  std::string actual =
-      run_layout(what, spec.w, [&](char* out) { error = recio::layout_real(out, field, x, tie); });
+  std::string actual = run_layout(
+      what, field_spec.w, [&](char* out) { error = recio::layout_real(out, field, x, tie); });
   if (error != recio::real_field_error(field))
     mismatch(what + " (layout_real's error against real_field_error)", "the same", "another");
   if (error != recio::FieldError::none) {
-    if (actual != std::string(static_cast<std::size_t>(spec.w), test_support::unwritten))
+    if (actual != std::string(static_cast<std::size_t>(field_spec.w), test_support::unwritten))
       mismatch(what + " (a refused field)", "nothing written", actual);
     actual = error == recio::FieldError::scale_factor_out_of_range ? "!scale_factor_out_of_range"
                                                                    : "!zero_digits_for_real";

@@ -33,14 +33,15 @@ RealForm form_of(const std::string& kind) {
   return RealForm::g;
 }
 
-SignControl sign_of(const oracle::FieldSpec& spec) {
-  return spec.modes.plus ? SignControl::plus : SignControl::no_plus;
+SignControl sign_of(const oracle::FieldSpec& field_spec) {
+  return field_spec.modes.plus ? SignControl::plus : SignControl::no_plus;
 }
 
 // The RealField of a row's descriptor text, "(SP,-5P,F7.3)" or "(1PE12.4)".
 RealField real_field_of(std::string_view format) {
-  const oracle::FieldSpec spec = oracle::parse_field_spec(format);
-  return {form_of(spec.kind), spec.w, spec.d, spec.e, spec.modes.k, sign_of(spec)};
+  const oracle::FieldSpec field_spec = oracle::parse_field_spec(format);
+  return {form_of(field_spec.kind), field_spec.w,       field_spec.d, field_spec.e,
+          field_spec.modes.k,       sign_of(field_spec)};
 }
 
 std::string_view reason_of(FieldError e) {
@@ -90,10 +91,11 @@ void expect_real_rows(std::span<const RealRow> rows) {
 }
 
 std::string integer_layout(std::string_view format, std::int64_t v) {
-  const oracle::FieldSpec spec = oracle::parse_field_spec(format);
-  const int m = spec.kind == "I" ? spec.d : -1; // G takes an integer as Iw
+  const oracle::FieldSpec field_spec = oracle::parse_field_spec(format);
+  const int m = field_spec.kind == "I" ? field_spec.d : -1; // G takes an integer as Iw
   return test_support::run_guarded(
-             spec.w, [&](char* out) { layout_integer(out, spec.w, m, sign_of(spec), v); })
+             field_spec.w,
+             [&](char* out) { layout_integer(out, field_spec.w, m, sign_of(field_spec), v); })
       .field;
 }
 
