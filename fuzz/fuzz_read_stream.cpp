@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t count = fdp.ConsumeIntegralInRange<std::size_t>(1, 12);
   for (std::size_t i = 0; i < count; ++i) {
     using Kind = recio::StreamItem::Kind;
-    // Kinds 16 to 19 are the 8-byte reals, after the rest so that the seeds' kind bytes
+    // Kinds 16 to 19 are the 8-byte reals, after the rest so that the corpus inputs' kind bytes
     // (all below 16) keep their meaning.
     const int kind = fdp.ConsumeIntegralInRange<int>(0, 19);
     if (kind <= 3) {
